@@ -1,0 +1,4 @@
+// The fixed test scene: the vertex buffer in four primitive modes, with labels.
+#pragma once
+
+void test_draw();

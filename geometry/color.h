@@ -1,0 +1,21 @@
+// RGBA colours as four floats, nominally 0..1, and the blend and conversion routines.
+#pragma once
+
+struct Color {
+    float r, g, b, a;
+};
+
+// Channel by number: 0 r, 1 g, 2 b; any other number gives r (alpha is not reachable).
+float& Color_get(Color& c, int channel);
+
+// A·(1 − t) + B·t in all four channels, t clamped to 0..1 first.
+Color Color_between(const Color& A, const Color& B, float t);
+
+// In place on r, g, b (alpha untouched): exact selects the piecewise sRGB curve, otherwise
+// the power 2.2.
+void sRGBtolinear(Color& c, bool exact);
+void lineartosRGB(Color& c, bool exact);
+
+// h in degrees 0..360 (−1 for black, 0 for any other grey), s and v in 0..1.
+void RGBtoHSV(float r, float g, float b, float* h, float* s, float* v);
+void HSVtoRGB(float* r, float* g, float* b, float h, float s, float v);

@@ -1,0 +1,135 @@
+// 2-D points and vectors in window pixels: x to the right, y downwards. Every statement
+// about turning or sides in this toolkit is made for that y-down screen.
+#pragma once
+
+#include <cmath>
+
+// The smallest magnitude treated as different from zero; only Point::normalize and
+// Point::negligible test against it.
+constexpr double ostrel_min_alw = 1e-11;
+
+// The bare record that callers hand to the tessellator. Default construction leaves it
+// unset, like any plain record.
+struct Vec2 {
+    double x, y;
+};
+
+// A value type over Vec2 with no data of its own, so an array of Point has the layout of
+// an array of Vec2.
+class Point : public Vec2 {
+public:
+    Point() { clear(); }
+    Point(const Vec2& v) { x = v.x; y = v.y; }
+    Point(const Point& p) : Vec2() { x = p.x; y = p.y; }
+    Point(double ax, double ay) { x = ax; y = ay; }
+
+    void clear() { x = 0.0; y = 0.0; }
+    void set(double ax, double ay) { x = ax; y = ay; }
+    void opposite() { x = -x; y = -y; }
+    // (x, y) -> (-y, x): a quarter turn clockwise on the y-down screen.
+    void perpen() { const double t = x; x = -y; y = t; }
+
+    // Scales to unit length unless the vector is too short to have a direction; returns
+    // the length it had, which callers keep.
+    double normalize() {
+        const double L = length();
+        if (L > ostrel_min_alw) {
+            x /= L;
+            y /= L;
+        }
+        return L;
+    }
+
+    // Component by component: negate where the sign (positive or not) differs from a's.
+    void follow_signs(const Point& a) {
+        if ((x > 0) != (a.x > 0)) x = -x;
+        if ((y > 0) != (a.y > 0)) y = -y;
+    }
+
+    Point& operator=(const Point& p) { x = p.x; y = p.y; return *this; }
+    Point& operator-=(const Point& p) { x -= p.x; y -= p.y; return *this; }
+    Point& operator*=(double k) { x *= k; y *= k; return *this; }
+
+    Vec2 vec() const { return Vec2{x, y}; }
+    double length() const { return std::sqrt(x * x + y * y); }
+    bool is_zero() const { return x == 0.0 && y == 0.0; }
+    bool non_zero() const { return !is_zero(); }
+
+    Point operator+(const Point& p) const { return Point(x + p.x, y + p.y); }
+    Point operator-(const Point& p) const { return Point(x - p.x, y - p.y); }
+    Point operator-() const { return Point(-x, -y); }
+    Point operator*(double k) const { return Point(k * x, k * y); }
+
+    // Twice the signed area of the triangle: positive when P1, P2, P3 turn clockwise on
+    // the y-down screen.
+    static double signed_area(const Point& P1, const Point& P2, const Point& P3) {
+        return (P2.x - P1.x) * (P3.y - P1.y) - (P3.x - P1.x) * (P2.y - P1.y);
+    }
+
+    // The two componentwise products, not their sum: callers add out.x + out.y themselves.
+    static void dot(const Point& a, const Point& b, Point& out) {
+        out.x = a.x * b.x;
+        out.y = a.y * b.y;
+    }
+
+    static bool negligible(double M) { return -ostrel_min_alw < M && M < ostrel_min_alw; }
+
+    static double distance_squared(const Point& A, const Point& B) {
+        return (A.x - B.x) * (A.x - B.x) + (A.y - B.y) * (A.y - B.y);
+    }
+
+    static Point midpoint(const Point& A, const Point& B) { return (A + B) * 0.5; }
+
+    // Whether D points from c towards b: the scalar product of D and b - c is positive.
+    static bool anchor_outward_D(Point& D, const Point& b, const Point& c) {
+        return (b.x * D.x - c.x * D.x + b.y * D.y - c.y * D.y) > 0;
+    }
+
+    // Makes D point towards b (reverse false) or away from it (reverse true); returns
+    // whether D was negated. A D perpendicular to b - c counts as pointing away from b.
+    static bool anchor_outward(Point& D, const Point& b, const Point& c, bool reverse) {
+        if (anchor_outward_D(D, b, c) == !reverse) return false;
+        D.opposite();
+        return true;
+    }
+
+    // Intersects the infinite lines P1P2 and P3P4. Codes: 0 parallel, 1 within both
+    // segments, 2 coincident, 3 outside P1P2 only, 4 outside P3P4 only, 5 outside both.
+    // The parameters (ua along P1 -> P2, ub along P3 -> P4) are written only for the codes
+    // that have them (1, 3, 4, 5), and only through pointers that are not null.
+    static int intersect(const Point& P1, const Point& P2, const Point& P3, const Point& P4,
+                         Point& Pout, double* ua_out, double* ub_out) {
+        const double denominator = (P4.y - P3.y) * (P2.x - P1.x) - (P4.x - P3.x) * (P2.y - P1.y);
+        const double numerator_a = (P4.x - P3.x) * (P1.y - P3.y) - (P4.y - P3.y) * (P1.x - P3.x);
+        const double numerator_b = (P2.x - P1.x) * (P1.y - P3.y) - (P2.y - P1.y) * (P1.x - P3.x);
+
+        if (negligible(numerator_a) && negligible(numerator_b) && negligible(denominator)) {
+            Pout.x = (P1.x + P2.x) * 0.5;
+            Pout.y = (P1.y + P2.y) * 0.5;
+            return 2;
+        }
+        if (negligible(denominator)) {
+            Pout.x = 0.0;
+            Pout.y = 0.0;
+            return 0;
+        }
+
+        const double ua = numerator_a / denominator;
+        const double ub = numerator_b / denominator;
+        if (ua_out) *ua_out = ua;
+        if (ub_out) *ub_out = ub;
+
+        Pout.x = P1.x + ua * (P2.x - P1.x);
+        Pout.y = P1.y + ua * (P2.y - P1.y);
+
+        const bool a_outside = ua < 0 || ua > 1;
+        const bool b_outside = ub < 0 || ub > 1;
+        if (a_outside && b_outside) return 5;
+        if (a_outside) return 3;
+        if (b_outside) return 4;
+        return 1;
+    }
+};
+
+inline Point plus_minus(const Point& a, const Point& b, bool plus) { return plus ? a + b : a - b; }
+inline Point plus_minus(const Point& a, bool plus) { return plus ? a : -a; }

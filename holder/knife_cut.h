@@ -1,0 +1,30 @@
+// Splitting coloured triangles along a line. A knife is two points on the line and a
+// reference point naming a side of it: the reference side and the far side.
+#pragma once
+
+#include "geometry/color.h"
+#include "geometry/point.h"
+#include "holder/vertex_array_holder.h"
+
+// One triangle cut: T1/C1 slots 0..2 hold the triangle on entry; on return T1 is the
+// far-side piece and T2 the reference-side piece. A piece of 4 vertices is a quadrilateral
+// in strip order, standing for the triangles (0, 1, 2) and (1, 2, 3).
+struct _st_knife_cut {
+    Point T1[4];
+    Color C1[4];
+    Point T2[4];
+    Color C2[4];
+    int T1c;
+    int T2c;
+};
+
+// Returns how many of the triangle's vertices lie on the reference side (0..3).
+int triangle_knife_cut(const Point& K0, const Point& K1, const Point& Kref, _st_knife_cut& cut);
+
+// Keeps, in place, only the far-side part of every whole triangle of the holder.
+void vah_knife_cut(vertex_array_holder& holder, const Point& K0, const Point& K1, const Point& Kref);
+
+// Appends to target what of every whole source triangle lies outside the wedge at apex K1
+// between the rays towards K0 and K2. The source is not changed.
+void vah_dual_knife_cut(vertex_array_holder& source, vertex_array_holder& target,
+                        const Point& K0, const Point& K1, const Point& K2);

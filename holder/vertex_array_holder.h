@@ -1,0 +1,50 @@
+// A fixed-capacity buffer of coloured 2-D vertices, handed to OpenGL with one
+// glDrawArrays. When it fills up it draws what it has and carries over the vertices the
+// current primitive still needs, so strips, fans and line strips stay continuous.
+#pragma once
+
+#include "geometry/color.h"
+#include "geometry/point.h"
+
+constexpr int holder_capacity = 256;
+
+class vertex_array_holder {
+public:
+    int vertex_count;
+    int draw_mode;
+    bool repeat_next_push;  // the next push stores its vertex twice
+    float xy[holder_capacity * 2];
+    float rgba[holder_capacity * 4];
+
+    // Arrays are left untouched: slots at and above vertex_count are never read.
+    vertex_array_holder() : vertex_count(0), draw_mode(4 /* GL_TRIANGLES */), repeat_next_push(false) {}
+
+    void set_gl_draw_mode(int mode) { draw_mode = mode; }
+    int get_count() const { return vertex_count; }
+
+    // Appends one vertex (alpha 0 when transparent) and returns its slot. When this push
+    // fills the holder and the flush runs, the slot is where the carry-over put the vertex
+    // (0 or 1), or -1 when the mode keeps no copy of it.
+    int push(const Point& P, const Color& C, bool transparent);
+    void push3(const Point& P1, const Point& P2, const Point& P3,
+               const Color& C1, const Color& C2, const Color& C3,
+               bool trans1, bool trans2, bool trans3);
+    // Appends every vertex of another holder as stored; refused, with a message, when the
+    // sum of the counts would pass holder_capacity - 5.
+    void push(const vertex_array_holder& other);
+
+    Point get(int i) const { return Point(xy[i * 2], xy[i * 2 + 1]); }
+    Color get_color(int i) const {
+        return Color{rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2], rgba[i * 4 + 3]};
+    }
+    // Slot vertex_count + d, clamped to 0..holder_capacity-1.
+    Point get_relative_end(int d) const;
+    void replace(int i, Point P, Color C);
+    void move(int to, int from);
+    // Pushes the last stored vertex again, opaque flag (its stored alpha is kept); does
+    // nothing on an empty holder.
+    void repeat_last_push();
+
+    void draw();
+    void draw_and_flush();
+};
