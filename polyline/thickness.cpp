@@ -1,0 +1,78 @@
+// The width model: how a nominal width in pixels turns into a solid core and a fading rim,
+// and the per-segment vectors that the joint and cap geometry is built from.
+#include "polyline/thickness.h"
+
+#include <cmath>
+
+double ostrel_actual_PPI = 96.0;
+
+void determine_t_r(double w, double& t, double& r)
+{
+    // The table was tuned by eye at ostrel_standard_PPI; within each whole-pixel band the
+    // core and the rim grow linearly with the fraction of the width.
+    const double f = w - std::trunc(w);
+
+    if (w >= 0 && w < 1) {
+        t = 0.05;
+        r = 0.48 + 0.32 * f;
+    } else if (w >= 1 && w < 2) {
+        t = 0.05 + 0.33 * f;
+        r = 0.768 + 0.312 * f;
+    } else if (w >= 2 && w < 3) {
+        t = 0.38 + 0.58 * f;
+        r = 1.08;
+    } else if (w >= 3 && w < 4) {
+        t = 0.96 + 0.48 * f;
+        r = 1.08;
+    } else if (w >= 4 && w < 5) {
+        t = 1.44 + 0.46 * f;
+        r = 1.08;
+    } else if (w >= 5 && w < 6) {
+        t = 1.9 + 0.6 * f;
+        r = 1.08;
+    } else if (w >= 6) {
+        t = 2.5 + 0.5 * (w - 6);
+        r = 1.08;
+    }
+    // A negative or NaN width matches no band: the caller's values stand.
+
+    // Only lines thinner than about a pixel and a half look different on a denser or
+    // coarser screen; thicker ones keep the table's pixels as they are.
+    const double ppi_factor = ostrel_standard_PPI / ostrel_actual_PPI;
+    if (w > 0 && w < 1.6) {
+        t *= ppi_factor;
+        r *= ppi_factor;
+    }
+}
+
+void make_T_R_C(const Point& P1, const Point& P2, Point* T, Point* R, Point* C, double w,
+                const polyline_opt& options, double* fade_out, double* thickness_out,
+                float* length_out)
+{
+    double t = 1.0;
+    double r = 0.0;
+    Point D = P2 - P1;
+
+    determine_t_r(w, t, r);
+
+    if (options.fade_scaled && !options.side_fade_unscaled) r = options.fade_scale * r;
+
+    // A one-pixel line along an axis covers whole pixel rows or columns: a hard core one
+    // pixel wide looks sharper than any fade, whatever the fade scaling asked for.
+    if ((Point::negligible(D.x) || Point::negligible(D.y)) && w > 0 && w <= 1) {
+        t = 0.5;
+        r = 0.0;
+    }
+
+    if (thickness_out) *thickness_out = t;
+    if (fade_out) *fade_out = r;
+
+    const double length = D.normalize();
+    if (length_out) *length_out = static_cast<float>(length);
+
+    if (C) *C = D;
+
+    D.perpen();
+    if (T) *T = D * t;
+    if (R) *R = D * r;
+}
