@@ -1,0 +1,262 @@
+#include "polyline/emission.h"
+
+#include <GL/gl.h>
+#include <cmath>
+
+#include "holder/knife_cut.h"
+#include "polyline/polyline.h"
+#include "polyline/round_arc.h"
+
+namespace {
+
+// The finest angle step a round joint may take. An arc spans at most half a turn, so at
+// this step it needs some 90 pairs, which stays inside the arc walker's guard of 102
+// pairs; the pixel-based step alone would need more than that once t + r passes about 96
+// pixels, and the arc would stop short of the leaving segment.
+const float round_joint_min_dangle = static_cast<float>(ostrel_pi / 90);
+
+float round_joint_dangle(float t, float r) {
+    const float dangle = get_LJ_round_dangle(t, r);
+    return dangle < round_joint_min_dangle ? round_joint_min_dangle : dangle;
+}
+
+// A rim band whose inner edge (Q0, Q1) is opaque and whose outer edge (Q2, Q3) fades to
+// alpha 0; the four corners are in strip order.
+void push_rim(vertex_array_holder& holder, const Point& Q0, const Point& Q1, const Point& Q2,
+              const Point& Q3, const Color& k0, const Color& k1, const Color& k2, const Color& k3) {
+    push_quad(holder, Q0, Q1, Q2, Q3, k0, k1, k2, k3, false, false, true, true, true);
+}
+
+// The cap of one end: the core's end fades out over the length of the cap vector, from
+// the core corners at V to the line across the given end point, and two corner triangles
+// close the side rims. Returns K5, the corner on the inner fade edge at the end point.
+Point push_cap(vertex_array_holder& cap, const Point& V, const Point& cap_vector,
+               const _st_polyline& record, const Color& color) {
+    const Point& T = record.T;
+    const Point& R = record.R;
+    const Point K1 = V + T + R;
+    const Point K2 = K1 + cap_vector;
+    const Point K3 = V + T;
+    const Point K4 = V - T;
+    const Point K5 = V - T - R + cap_vector;
+    const Point K6 = V - T - R;
+    cap.push3(K1, K2, K3, color, color, color, true, true, false);
+    cap.push3(K2, K3, K5, color, color, color, true, false, true);
+    cap.push3(K3, K5, K4, color, color, color, false, true, false);
+    cap.push3(K5, K4, K6, color, color, color, true, false, true);
+    return K5;
+}
+
+}  // namespace
+
+void push_quad(vertex_array_holder& holder, const Point& Q0, const Point& Q1, const Point& Q2,
+               const Point& Q3, const Color& k0, const Color& k1, const Color& k2, const Color& k3,
+               bool t0, bool t1, bool t2, bool t3, bool reflexed) {
+    holder.push3(Q0, Q1, Q2, k0, k1, k2, t0, t1, t2);
+    if (reflexed)
+        holder.push3(Q1, Q2, Q3, k1, k2, k3, t1, t2, t3);
+    else
+        holder.push3(Q0, Q2, Q3, k0, k2, k3, t0, t2, t3);
+}
+
+bool quad_is_reflexed(const Point& Q0, const Point& Q1, const Point& Q2, const Point& Q3) {
+    return Point::distance_squared(Q0, Q2) + Point::distance_squared(Q1, Q3) >
+           Point::distance_squared(Q0, Q3) + Point::distance_squared(Q1, Q2);
+}
+
+void push_quad_safe(vertex_array_holder& holder, const Point& A, const Color& KA, bool tA,
+                    const Point& B, const Color& KB, bool tB) {
+    const Point Q0 = holder.get_relative_end(-2);
+    const Point Q1 = holder.get_relative_end(-1);
+    if (quad_is_reflexed(Q0, Q1, A, B)) {
+        holder.push(B, KB, tB);
+        holder.push(A, KA, tA);
+    } else {
+        holder.push(A, KA, tA);
+        holder.push(B, KB, tB);
+    }
+}
+
+void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records, int count,
+                 Point cap_start, Point cap_end) {
+    const _st_polyline& first = records[0];
+    const _st_polyline& joint = records[1];
+    const _st_polyline& last = records[2];
+    const Color& c0 = colors[0];
+    const Color& c1 = colors[1];
+    const Color& c2 = colors[2];
+
+    vertex_array_holder holder;
+    holder.set_gl_draw_mode(GL_TRIANGLES);
+
+    // The core stops short of the given end points by the cap vectors.
+    const Point P0 = Point(points[0]) - cap_start;
+    const Point P1 = Point(points[1]);
+    const Point P2 = Point(points[2]) - cap_end;
+
+    const Point S1 = P0 + first.T;
+    const Point S2 = S1 + first.R;
+    const Point S3 = P0 - first.T;
+    const Point S4 = S3 - first.R;
+    const Point E1 = P2 + last.T;
+    const Point E2 = E1 + last.R;
+    const Point E3 = P2 - last.T;
+    const Point E4 = E3 - last.R;
+    // The outer fade corners at the joint move one unit along their segments at sharp
+    // turns (C is (0, 0) at gentle ones), so the two outer rims overlap a little.
+    const Point U1 = P1 + joint.T_in;
+    const Point U2 = U1 + joint.R_in + first.C;
+    const Point D1 = P1 + joint.T;
+    const Point D2 = D1 + joint.R - joint.C;
+    const Point M1 = P1 + joint.joint_T;
+    const Point M2 = M1 + joint.joint_R;
+    Point I1 = P1 - joint.joint_T;
+    Point I2 = I1 - joint.joint_R;
+
+    // Where a short segment is crossed, the long segment's inner edge ends at a point of
+    // its own length; its colour runs from the long segment's far end (ratio 0) to c1.
+    Color cm = c1;
+    if (joint.core_crossed || joint.fade_crossed) {
+        const float s = static_cast<float>(std::sqrt(static_cast<double>(joint.cut_ratio)));
+        cm = joint.crossed_next ? Color_between(c0, c1, s) : Color_between(c1, c2, 1.0f - s);
+    }
+
+    // Core.
+    if (joint.core_crossed) {
+        // The inner core edges cross before the joint: the crossing is the inner corner.
+        // Without a fade crossing there is no crossing of the fade edges either, so the
+        // inner fade corner lies beyond the new inner corner by the joint's fade vector,
+        // as it does beyond the uncrossed one.
+        I1 = joint.cut_core;
+        I2 = joint.fade_crossed ? joint.cut_fade : joint.cut_core - joint.joint_R;
+        holder.push3(S1, U1, I1, c0, c1, c1, false, false, false);
+        holder.push3(I1, D1, E1, c1, c1, c2, false, false, false);
+        if (joint.crossed_next)
+            holder.push3(I1, S1, S3, c1, c0, c0, false, false, false);
+        else
+            holder.push3(I1, E1, E3, c1, c2, c2, false, false, false);
+    } else if (joint.fade_crossed && joint.cut_ratio > cri_core_adapt) {
+        // Only the fade edges cross: the long segment's core is split at X, on its inner
+        // core edge across from the short segment's far end.
+        const Point& X = joint.cut_core;
+        if (joint.crossed_next) {
+            holder.push3(I1, D1, E1, c1, c1, c2, false, false, false);
+            holder.push3(I1, E1, E3, c1, c2, c2, false, false, false);
+            holder.push3(S1, U1, I1, c0, c1, c1, false, false, false);
+            holder.push3(S1, X, I1, c0, cm, c1, false, false, false);
+            holder.push3(S1, X, S3, c0, cm, c0, false, false, false);
+        } else {
+            holder.push3(S1, U1, I1, c0, c1, c1, false, false, false);
+            holder.push3(I1, S1, S3, c1, c0, c0, false, false, false);
+            holder.push3(I1, D1, E1, c1, c1, c2, false, false, false);
+            holder.push3(I1, X, E1, c1, cm, c2, false, false, false);
+            holder.push3(E3, X, E1, c2, cm, c2, false, false, false);
+        }
+    } else {
+        holder.push3(S1, U1, I1, c0, c1, c1, false, false, false);
+        holder.push3(I1, S1, S3, c1, c0, c0, false, false, false);
+        holder.push3(I1, D1, E1, c1, c1, c2, false, false, false);
+        holder.push3(I1, E1, E3, c1, c2, c2, false, false, false);
+    }
+
+    // Inner rim.
+    if (joint.fade_crossed) {
+        // The inner rim of the long segment ends on the short segment's far lines; with
+        // the cores uncrossed, two triangles fill the gap between X and the inner corner.
+        const Point& X = joint.cut_core;
+        const Point& Y = joint.cut_fade;
+        const Color& cx = joint.core_crossed ? c1 : cm;
+        if (joint.crossed_next) {
+            push_rim(holder, X, S3, Y, S4, cx, c0, c1, c0);
+            if (!joint.core_crossed) {
+                const Point Q = Point::midpoint(X, E3);
+                holder.push3(I1, X, Q, c1, cm, c1, false, false, true);
+                holder.push3(I1, E3, Q, c1, c2, c1, false, false, true);
+            }
+        } else {
+            push_rim(holder, X, E3, Y, E4, cx, c2, c1, c2);
+            if (!joint.core_crossed) {
+                const Point Q = Point::midpoint(X, S3);
+                holder.push3(I1, X, Q, c1, cm, c1, false, false, true);
+                holder.push3(I1, S3, Q, c1, c0, c1, false, false, true);
+            }
+        }
+    } else {
+        push_rim(holder, I1, S3, I2, S4, c1, c0, c1, c0);
+        push_rim(holder, I1, E3, I2, E4, c1, c2, c1, c2);
+    }
+
+    // Joint fill.
+    switch (joint.joint) {
+    case LJ_miter:
+        holder.push3(U1, D1, M1, c1, c1, c1, false, false, false);
+        // A miter is the bevel plus its tip.
+        holder.push3(U1, D1, I1, c1, c1, c1, false, false, false);
+        break;
+    case LJ_bevel:
+        holder.push3(U1, D1, I1, c1, c1, c1, false, false, false);
+        break;
+    case LJ_round: {
+        // A fan from the inner corner along the arc of radius t, covering the bevel too.
+        vertex_array_holder arc;
+        arc.set_gl_draw_mode(GL_TRIANGLE_STRIP);
+        vectors_to_arc(arc, P1, c1, c1, joint.T_in, joint.T, round_joint_dangle(joint.t, joint.r),
+                       joint.t, 0, false, &I1);
+        arc.draw();
+        break;
+    }
+    default:
+        break;
+    }
+
+    // Outer rims of the two segments.
+    push_rim(holder, U1, S1, U2, S2, c1, c0, c1, c0);
+    push_rim(holder, D1, E1, D2, E2, c1, c2, c1, c2);
+
+    // Joint rim.
+    switch (joint.joint) {
+    case LJ_miter:
+        push_rim(holder, M1, D1, M2, D2, c1, c1, c1, c1);
+        push_rim(holder, M1, U1, M2, U2, c1, c1, c1, c1);
+        break;
+    case LJ_bevel:
+        push_rim(holder, U1, D1, U2, D2, c1, c1, c1, c1);
+        break;
+    case LJ_round: {
+        // A ring from the core's radius t out to t + r, fading to alpha 0.
+        vertex_array_holder arc;
+        arc.set_gl_draw_mode(GL_TRIANGLE_STRIP);
+        Color c1_faded = c1;
+        c1_faded.a = 0.0f;
+        vectors_to_arc(arc, P1, c1, c1_faded, joint.T_in, joint.T,
+                       round_joint_dangle(joint.t, joint.r), joint.t, joint.t + joint.r, false,
+                       nullptr);
+        arc.draw();
+        break;
+    }
+    default:
+        break;
+    }
+
+    // Caps, built apart so the short segment's cap can be trimmed along the long
+    // segment's inner edge before it joins the piece's one draw.
+    vertex_array_holder caps[2];
+    const int ends[2] = {0, count - 1};
+    const Point cap_vectors[2] = {cap_start, cap_end};
+    for (int k = 0; k < 2; ++k) {
+        vertex_array_holder& cap = caps[k];
+        cap.set_gl_draw_mode(GL_TRIANGLES);
+        const int j = ends[k];
+        const Point& cap_vector = cap_vectors[k];
+        const Point V = Point(points[j]) - cap_vector;
+        if (!cap_vector.non_zero()) continue;
+        const Point K5 = push_cap(cap, V, cap_vector, records[j], colors[j]);
+
+        // knife and crossed_next carry meaning only once the fade edges have crossed.
+        if (joint.fade_crossed && joint.knife && (k == 1) == joint.crossed_next)
+            vah_knife_cut(cap, joint.cut_core, joint.cut_fade, K5);
+        holder.push(cap);
+    }
+
+    holder.draw();
+}
