@@ -92,7 +92,9 @@ void vertex_array_holder::push(const vertex_array_holder& other) {
         std::puts("vertex_array_holder: buffer not large enough to push another vah.");
         return;
     }
-    for (int i = 0; i < other.vertex_count; ++i) {
+    // Read once: appending a holder to itself must copy what it held, not chase its own end.
+    const int appended = other.vertex_count;
+    for (int i = 0; i < appended; ++i) {
         const int to = vertex_count++;
         xy[to * 2] = other.xy[i * 2];
         xy[to * 2 + 1] = other.xy[i * 2 + 1];
