@@ -1,0 +1,353 @@
+// Joint anchoring: the thickness and fade vectors of a three-point piece, turned to the
+// outer side of its turn, the outer corner of the joint, the joint style, and the crossing
+// points where one segment is shorter than the line is wide.
+#include "polyline/anchor.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "polyline/emission.h"
+#include "polyline/thickness.h"
+
+namespace {
+
+// At or above this cosine of the angle at the joint (about 11.65 degrees or less) a miter
+// tip would reach too far out; the joint becomes a bevel.
+constexpr double miter_limit_cos = 0.979386;
+// Below this cosine the piece is straight: a turn of less than about 0.81 degrees.
+constexpr double straight_cos = -0.9999;
+
+// A point narrower than one pixel is drawn fainter rather than thinner.
+inline bool is_thin(double w) { return w >= 0 && w < 1; }
+
+inline bool scales_cap(const polyline_opt& opt) {
+    return opt.fade_scaled && !opt.cap_fade_unscaled;
+}
+
+// Which way the pair of vectors of one segment end faces: its fade vector, or its thickness
+// vector where there is no fade (r = 0).
+inline const Point& facing(const Point& T, const Point& R) { return R.is_zero() ? T : R; }
+
+// Turns the pair (T, R) of one segment end: `turn` decides on R, and T takes R's signs.
+// A zero R (r = 0: a one-pixel line along an axis, a negative width, a fade scaled to
+// nothing) faces no side, and taking its signs would turn T off its segment's perpendicular
+// (every component made non-positive); T is then turned by the same test itself.
+template <class Turn>
+void turn_pair(Point& T, Point& R, Turn turn) {
+    turn(R);
+    if (R.is_zero())
+        turn(T);
+    else
+        T.follow_signs(R);
+}
+
+// One line across a segment's far end tested against the other segment's inner edge,
+// which runs from edge_far (the far end, parameter 0) to edge_joint (the joint, 1).
+struct crossing {
+    bool held;     // the crossing lies within both segments
+    Point at;      // the crossing point
+    double along;  // its parameter along the inner edge
+};
+
+// When the two lines are parallel or coincide there is no single crossing, and intersect
+// leaves the parameter unwritten (and puts its point at the origin or on the first line).
+// The edge is then taken as uncut: the crossing falls back to the edge's own far end,
+// parameter 0, which lies on the edge and inside the band; a cut_ratio of 0 is below the
+// ratio at which the long segment's core is split, and its colour is the far end point's.
+crossing cross(const Point& across_a, const Point& across_b, const Point& edge_far,
+               const Point& edge_joint) {
+    crossing c{false, Point(), 0.0};
+    const int n = Point::intersect(across_a, across_b, edge_far, edge_joint, c.at, nullptr, &c.along);
+    if (n == 0 || n == 2) {
+        c.at = edge_far;
+        c.along = 0.0;
+        return c;
+    }
+    c.held = (n == 1);
+    return c;
+}
+
+// The point of the inner edge edge_far -> edge_joint nearest, by parameter, to a crossing
+// that may lie beyond either end of it.
+Point on_edge(const crossing& c, const Point& edge_far, const Point& edge_joint) {
+    if (c.held) return c.at;
+    double s = c.along;
+    if (!(s > 0)) s = 0;  // also a NaN parameter
+    if (s > 1) s = 1;
+    return edge_far + (edge_joint - edge_far) * s;
+}
+
+}  // namespace
+
+void same_side_of_line(Point& V, const Point& ref, const Point& a, const Point& b) {
+    const bool ref_side = Point::signed_area(a + ref, a, b) >= 0;
+    const bool v_side = Point::signed_area(a + V, a, b) >= 0;
+    if (ref_side != v_side) V.opposite();
+}
+
+// Everything anchor decides about a piece before a vertex is pushed: the three records, the
+// colours after the thin-line fade and the two cap vectors. Returns false, writing nothing,
+// when an array is missing. Kept apart from the drawing so that the records can be checked
+// on their own.
+bool anchor_records(const Vec2* points, const Color* colors, const double* widths,
+                    polyline_opt* options, bool cap_first, bool cap_last, _st_polyline* rec,
+                    Color* piece_colors, Point& cap_start, Point& cap_end) {
+    if (!points || !colors || !widths) return false;
+
+    polyline_opt opt{};
+    if (options) opt = *options;
+
+    const double w0 = widths[0], w1 = widths[1], w2 = widths[2];
+    // A NaN width compares unequal to everything, so it counts as varying.
+    const bool varying = (w0 != w1) || (w1 != w2);
+
+    // Lines thinner than a pixel keep the width table's thinnest core and fade out instead:
+    // their alpha is scaled by the width.
+    for (int i = 0; i < 3; ++i) {
+        piece_colors[i] = colors[i];
+        const double w = widths[i];
+        if (is_thin(w)) piece_colors[i].a = static_cast<float>(piece_colors[i].a * (w - std::trunc(w)));
+    }
+
+    const Point P0(points[0]), P1(points[1]), P2(points[2]);
+    cap_start.clear();
+    cap_end.clear();
+
+    // First point: its record faces away from P2, the outer side of the turn.
+    {
+        Point T, R, C0;
+        double t = 0, r = 0;
+        make_T_R_C(P0, P1, &T, &R, &C0, w0, opt, &r, &t, nullptr);
+        if (varying) {
+            make_T_R_C(P0, P1, &rec[1].T_in, &rec[1].R_in, nullptr, w1, opt, nullptr, nullptr, nullptr);
+        } else {
+            rec[1].T_in = T;
+            rec[1].R_in = R;
+        }
+        turn_pair(T, R, [&](Point& V) { Point::anchor_outward(V, P1, P2, false); });
+
+        rec[0].C = C0;
+        rec[0].T = T;
+        rec[0].R = R;
+        rec[0].t = static_cast<float>(t);
+        rec[0].r = static_cast<float>(r);
+        rec[0].joint = LJ_end;
+        rec[0].core_crossed = rec[0].fade_crossed = false;
+
+        if (cap_first) {
+            cap_start = -C0;
+            if (scales_cap(opt)) cap_start *= opt.fade_scale;
+        }
+    }
+    if (cap_last) {
+        Point C2;
+        make_T_R_C(P1, P2, nullptr, nullptr, &C2, w2, opt, nullptr, nullptr, nullptr);
+        cap_end = C2;
+        if (scales_cap(opt)) cap_end *= opt.fade_scale;
+    }
+
+    // The core ends short of the given end points by the cap vectors; the caps fade out
+    // over the rest.
+    const Point P0c = P0 - cap_start;
+    const Point P2c = P2 - cap_end;
+
+    // Segment vectors at the joint: the arriving segment at w0 (its far end) and w1 (the
+    // joint), the leaving one at w1 and w2.
+    Point Ta0, Ra0, Ta1, Ra1, Tl1, Rl1, Tl2, Rl2;
+    make_T_R_C(P0c, P1, &Ta0, &Ra0, nullptr, w0, opt, nullptr, nullptr, nullptr);
+    if (varying) {
+        make_T_R_C(P0c, P1, &Ta1, &Ra1, nullptr, w1, opt, nullptr, nullptr, nullptr);
+    } else {
+        Ta1 = Ta0;
+        Ra1 = Ra0;
+    }
+    double t1 = 0, r1 = 0;
+    Point C1;
+    make_T_R_C(P1, P2c, &Tl1, &Rl1, &C1, w1, opt, &r1, &t1, nullptr);
+    if (varying) {
+        make_T_R_C(P1, P2c, &Tl2, &Rl2, nullptr, w2, opt, nullptr, nullptr, nullptr);
+    } else {
+        Tl2 = Tl1;
+        Rl2 = Rl1;
+    }
+    rec[1].T = Tl1;
+    rec[1].R = Rl1;
+    rec[1].C = C1;
+    rec[1].t = static_cast<float>(t1);
+    rec[1].r = static_cast<float>(r1);
+    rec[1].core_crossed = rec[1].fade_crossed = false;
+    rec[2].T_in = Tl2;
+    rec[2].R_in = Rl2;
+
+    // The angle at the joint. At gentle turns (above 90 degrees) the outer fade corners need
+    // no push along the segments, so those directions are cleared.
+    Point u = P1 - P0c, v = P2c - P1;
+    u.normalize();
+    v.normalize();
+    Point uv;
+    Point::dot(u, v, uv);
+    const double cos_theta = -uv.x - uv.y;
+    const bool near_straight = cos_theta < straight_cos;
+    if (cos_theta < 0) {
+        rec[0].C.clear();
+        rec[1].C.clear();
+    }
+
+    // Outward: each segment's vectors point away from the other segment's far end.
+    Point::anchor_outward(Ta0, P1, P2c, false);
+    Ra0.follow_signs(Ta0);
+    Point::anchor_outward(Ta1, P1, P2c, false);
+    Ra1.follow_signs(Ta1);
+    rec[1].T_in.follow_signs(Ta1);
+    rec[1].R_in.follow_signs(Ta1);
+
+    Point::anchor_outward(Tl1, P1, P0c, false);
+    Rl1.follow_signs(Tl1);
+    rec[1].T.follow_signs(Tl1);
+    rec[1].R.follow_signs(Tl1);
+    Point::anchor_outward(Tl2, P1, P0c, false);
+    Rl2.follow_signs(Tl2);
+
+    // Outer corner: where the two outer core edges meet (the miter tip).
+    {
+        Point Q;
+        const int n = Point::intersect(P0c + Ta0, P1 + Ta1, P2c + Tl2, P1 + Tl1, Q, nullptr, nullptr);
+        if (n != 0) {
+            rec[1].joint_T = Q - P1;
+            rec[1].joint_R = rec[1].joint_T * (r1 / t1);
+        } else {
+            rec[1].joint_T = rec[1].T;
+            rec[1].joint_R = rec[1].R;
+            // A straight piece whose outer edges miss coincidence by rounding lands here
+            // too; its joint vectors are replaced below, so that is no failure.
+            if (!near_straight)
+                std::printf("intersection failed: cos(angle)=%.4f, angle=%.4f(degree)\n", cos_theta,
+                            std::acos(cos_theta) * 180 / 3.14159);
+        }
+    }
+
+    // From here on the working vectors point to the inner side of the turn.
+    Ta0.opposite();
+    Ra0.opposite();
+    Ta1.opposite();
+    Ra1.opposite();
+    Tl1.opposite();
+    Rl1.opposite();
+    Tl2.opposite();
+    Rl2.opposite();
+
+    // Crossing tests: a line across one segment's far end against the other's inner edge.
+    // _next: the leaving segment is short; _prev: the arriving one.
+    const Point fade_edge_prev_far = P0c + Ta0 + Ra0, fade_edge_prev_joint = P1 + Ta1 + Ra1;
+    const Point fade_edge_next_far = P2c + Tl2 + Rl2, fade_edge_next_joint = P1 + Tl1 + Rl1;
+    const crossing F_next = cross(P2c - Tl2 - Rl2, P2c + Tl2 + Rl2, fade_edge_prev_far, fade_edge_prev_joint);
+    const crossing F_prev = cross(P0c - Ta0 - Ra0, P0c + Ta0 + Ra0, fade_edge_next_far, fade_edge_next_joint);
+    const crossing K_next = cross(P2c - Tl2, P2c + Tl2, P0c + Ta0, P1 + Ta1);
+    const crossing K_prev = cross(P0c - Ta0, P0c + Ta0, P2c + Tl2, P1 + Tl1);
+
+    // The short segment whose crossings the joint record describes. When both segments are
+    // short the fade test may name one and the core test the other. A core crossed on one
+    // side only decides, because its crossing replaces the joint's inner core corner: the
+    // long segment's inner core edge has to stop at the short segment's far core line, or
+    // the core would reach past that segment's end. With both cores crossed (or neither)
+    // the fade test decides, the leaving segment first. Every crossing datum then follows
+    // that one segment, so that the inner rim runs from cut_core to cut_fade along one and
+    // the same long edge, and the knife trims the cap of the segment that is really cut.
+    // Wherever the two tests agree this is the order in which they are taken anyway.
+    const bool core_crossed = K_next.held || K_prev.held;
+    const bool fade_crossed = F_next.held || F_prev.held;
+    bool short_next = K_next.held;
+    if (K_next.held == K_prev.held && fade_crossed) short_next = F_next.held;
+
+    if (fade_crossed) {
+        const crossing& K = short_next ? K_next : K_prev;
+        const crossing& F = short_next ? F_next : F_prev;
+        rec[1].fade_crossed = true;
+        rec[1].cut_core = K.at;
+        // F fails here only when the core test overruled the fade test: the long segment's
+        // inner fade edge meets the far fade line beyond the end of one of the two, and the
+        // rim's fade corner is kept on that edge, at the crossing or the edge's nearer end.
+        rec[1].cut_fade = short_next ? on_edge(F, fade_edge_prev_far, fade_edge_prev_joint)
+                                     : on_edge(F, fade_edge_next_far, fade_edge_next_joint);
+        float ratio = static_cast<float>(K.along);
+        if (ratio < 0) ratio = cri_core_adapt;
+        rec[1].cut_ratio = ratio;
+        rec[1].crossed_next = short_next;
+        rec[1].knife = false;
+
+        // The knife runs across the short segment's given end (not pulled in by its cap),
+        // from its outer fade edge to its inner core edge, and ends on the long segment's
+        // inner fade edge.
+        Point K_point;
+        const int k = short_next
+                          ? Point::intersect(P2 - Tl2 - Rl2, P2 + Tl2, P0 + Ta0 + Ra0, P1 + Ta1 + Ra1,
+                                             K_point, nullptr, nullptr)
+                          : Point::intersect(P0 - Ta0 - Ra0, P0 + Ta0, P2 + Tl2 + Rl2, P1 + Tl1 + Rl1,
+                                             K_point, nullptr, nullptr);
+        if (k == 1) {
+            rec[1].knife = true;
+            rec[1].cut_fade = K_point;
+        }
+    }
+    if (core_crossed) {
+        const crossing& K = short_next ? K_next : K_prev;
+        rec[1].core_crossed = true;
+        rec[1].crossed_next = short_next;
+        rec[1].cut_core = K.at;
+        rec[1].cut_ratio = static_cast<float>(K.along);
+    }
+
+    rec[1].joint = opt.joint_style;
+    if (opt.joint_style == LJ_miter && cos_theta >= miter_limit_cos) rec[1].joint = LJ_bevel;
+
+    // Outward, second pass, measured against the first record's fade vector (its thickness
+    // vector where it has no fade).
+    {
+        Point first_facing = facing(rec[0].T, rec[0].R);
+        const bool reverse = !Point::anchor_outward_D(first_facing, P1, P2c);
+        Point::anchor_outward(rec[1].joint_T, P1, P2c, reverse);
+        rec[1].joint_R.follow_signs(rec[1].joint_T);
+        turn_pair(rec[1].T, rec[1].R, [&](Point& V) { Point::anchor_outward(V, P1, P0c, reverse); });
+        turn_pair(rec[1].T_in, rec[1].R_in, [&](Point& V) { Point::anchor_outward(V, P1, P2c, reverse); });
+    }
+
+    // A straight piece has no outer side: every outward test above saw vectors perpendicular
+    // to its reference up to rounding, so each may have landed on either side. All joint
+    // vectors are put on the side of the first record's, the arriving ones included, or the
+    // core of the first half would run from one edge to the other and collapse to a wedge.
+    if (near_straight) {
+        const Point& first_facing = facing(rec[0].T, rec[0].R);
+        const auto beside_first = [&](Point& V) { same_side_of_line(V, first_facing, P1, P0c); };
+        turn_pair(rec[1].T, rec[1].R, beside_first);
+        turn_pair(rec[1].T_in, rec[1].R_in, beside_first);
+        rec[1].joint_T = rec[1].T;
+        rec[1].joint_R = rec[1].R;
+        rec[1].joint = LJ_miter;
+    }
+
+    // Last point: same side as the joint's leaving vectors.
+    {
+        Point T, R, C2;
+        make_T_R_C(P1, P2, &T, &R, &C2, w2, opt, nullptr, nullptr, nullptr);
+        const Point& joint_facing = facing(rec[1].T, rec[1].R);
+        turn_pair(T, R, [&](Point& V) { same_side_of_line(V, joint_facing, P1, P2); });
+        rec[2].T = T;
+        rec[2].R = R;
+        rec[2].C = C2;
+        rec[2].joint = LJ_end;
+        rec[2].core_crossed = rec[2].fade_crossed = false;
+    }
+
+    return true;
+}
+
+void anchor(const Vec2* points, const Color* colors, const double* widths, polyline_opt* options,
+            bool cap_first, bool cap_last) {
+    _st_polyline rec[3];
+    Color piece_colors[3];
+    Point cap_start, cap_end;
+    if (!anchor_records(points, colors, widths, options, cap_first, cap_last, rec, piece_colors,
+                        cap_start, cap_end))
+        return;
+    anchor_late(points, piece_colors, rec, 3, cap_start, cap_end);
+}
