@@ -11,6 +11,7 @@
 
 #include "polyline/emission.h"
 #include "polyline/thickness.h"
+#include "tests/support/draw_checks.h"
 #include "tests/support/recording_sink.h"
 
 // What anchor decides before it draws (defined in anchor.cpp).
@@ -72,21 +73,6 @@ struct piece {
     }
 };
 
-void expect_same_draws(const std::vector<recorded_draw>& a, const std::vector<recorded_draw>& b) {
-    ASSERT_EQ(a.size(), b.size());
-    for (size_t d = 0; d < a.size(); ++d) {
-        ASSERT_EQ(a[d].mode, b[d].mode) << "draw " << d;
-        ASSERT_EQ(a[d].vertices.size(), b[d].vertices.size()) << "draw " << d;
-        for (size_t i = 0; i < a[d].vertices.size(); ++i) {
-            const recorded_vertex& u = a[d].vertices[i];
-            const recorded_vertex& v = b[d].vertices[i];
-            EXPECT_TRUE(u.x == v.x && u.y == v.y && u.color.r == v.color.r &&
-                        u.color.g == v.color.g && u.color.b == v.color.b && u.color.a == v.color.a)
-                << "draw " << d << " vertex " << i;
-        }
-    }
-}
-
 int count_mode(const std::vector<recorded_draw>& draws, int mode) {
     int n = 0;
     for (const recorded_draw& d : draws) n += d.mode == mode;
@@ -99,6 +85,18 @@ double distance_to_segment(const Point& p, const Point& a, const Point& b) {
     double s = L > 0 ? dot(p - a, d) / L : 0;
     s = s < 0 ? 0 : (s > 1 ? 1 : s);
     return std::sqrt(Point::distance_squared(p, a + d * s));
+}
+
+// Every vertex drawn lies within `reach` of the piece's two segments.
+void expect_within_band(const std::vector<recorded_draw>& draws, const Point& P0, const Point& P1,
+                        const Point& P2, double reach) {
+    ASSERT_FALSE(draws.empty());
+    for (const recorded_draw& d : draws)
+        for (const recorded_vertex& v : d.vertices) {
+            const Point q(v.x, v.y);
+            const double dist = std::min(distance_to_segment(q, P0, P1), distance_to_segment(q, P1, P2));
+            EXPECT_LE(dist, reach + 1e-4) << v.x << ", " << v.y;
+        }
 }
 
 // Distance of p from the line through a and b, positive on the side n points to.
@@ -456,15 +454,7 @@ TEST(Anchor, BothSegmentsShortDescribeOneSegment) {
 
         // Every vertex within t + r of the two segments, plus the one-pixel push of the outer
         // fade corners along them.
-        const std::vector<recorded_draw> draws = p.draw();
-        ASSERT_FALSE(draws.empty());
-        for (const recorded_draw& d : draws)
-            for (const recorded_vertex& v : d.vertices) {
-                const Point q(v.x, v.y);
-                const double dist = std::min(distance_to_segment(q, p.P(0), p.P(1)),
-                                             distance_to_segment(q, p.P(1), p.P(2)));
-                EXPECT_LE(dist, t + r + 1 + 1e-4) << v.x << ", " << v.y;
-            }
+        expect_within_band(p.draw(), p.P(0), p.P(1), p.P(2), t + r + 1);
     }
 }
 
@@ -491,15 +481,7 @@ TEST(Anchor, ParallelCoreTestFallsBackToTheFarEnd) {
     EXPECT_NEAR(j.cut_core.x, 100.0, 1e-12);
     EXPECT_NEAR(j.cut_core.y, 50.0 + t0, 1e-12);
 
-    const std::vector<recorded_draw> draws = p.draw();
-    ASSERT_FALSE(draws.empty());
-    for (const recorded_draw& d : draws)
-        for (const recorded_vertex& v : d.vertices) {
-            const Point q(v.x, v.y);
-            const double dist = std::min(distance_to_segment(q, p.P(0), p.P(1)),
-                                         distance_to_segment(q, p.P(1), p.P(2)));
-            EXPECT_LE(dist, t1 + r1 + 1 + 1e-4) << v.x << ", " << v.y;
-        }
+    expect_within_band(p.draw(), p.P(0), p.P(1), p.P(2), t1 + r1 + 1);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "polyline/anchor.h"
 #include "polyline/thickness.h"
+#include "tests/support/draw_checks.h"
 #include "tests/support/recording_sink.h"
 
 namespace {
@@ -28,21 +29,6 @@ std::string captured_stdout_of(const std::function<void()>& fn) {
     fn();
     std::fflush(stdout);
     return testing::internal::GetCapturedStdout();
-}
-
-void expect_same_draws(const std::vector<recorded_draw>& a, const std::vector<recorded_draw>& b) {
-    ASSERT_EQ(a.size(), b.size());
-    for (size_t d = 0; d < a.size(); ++d) {
-        ASSERT_EQ(a[d].mode, b[d].mode) << "draw " << d;
-        ASSERT_EQ(a[d].vertices.size(), b[d].vertices.size()) << "draw " << d;
-        for (size_t i = 0; i < a[d].vertices.size(); ++i) {
-            const recorded_vertex& u = a[d].vertices[i];
-            const recorded_vertex& v = b[d].vertices[i];
-            ASSERT_TRUE(u.x == v.x && u.y == v.y && u.color.r == v.color.r &&
-                        u.color.g == v.color.g && u.color.b == v.color.b && u.color.a == v.color.a)
-                << "draw " << d << " vertex " << i;
-        }
-    }
 }
 
 std::vector<recorded_draw> concat(std::vector<recorded_draw> a, const std::vector<recorded_draw>& b) {
