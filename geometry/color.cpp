@@ -92,8 +92,11 @@ void HSVtoRGB(float* r, float* g, float* b, float h, float s, float v) {
         return;
     }
     h /= 60;
-    const int i = static_cast<int>(std::floor(h));
-    const float f = h - i;
+    // Sectors outside 0..4 all take the last row; a hue too large for an int, or NaN,
+    // is one of them, and is kept away from a conversion that would be undefined.
+    const float sector = std::floor(h);
+    const int i = (sector >= 0 && sector <= 4) ? static_cast<int>(sector) : 5;
+    const float f = h - sector;
     const float p = v * (1 - s);
     const float q = v * (1 - s * f);
     const float t = v * (1 - s * (1 - f));

@@ -74,7 +74,11 @@ int vertex_array_holder::push(const Point& P, const Color& C, bool transparent) 
     }
     if (repeat_next_push) {
         repeat_next_push = false;
-        repeat_last_push();
+        // The copy is the same vertex. When it is the push that fills the holder, the flush
+        // moves or drops the original, and the copy's new slot is the one to report.
+        const int before = vertex_count;
+        const int copy = push_copy_of_last();
+        if (vertex_count != before + 1) slot = copy;
     }
     return slot;
 }
@@ -124,10 +128,12 @@ void vertex_array_holder::move(int to, int from) {
     for (int k = 0; k < 4; ++k) rgba[to * 4 + k] = rgba[from * 4 + k];
 }
 
-void vertex_array_holder::repeat_last_push() {
-    if (vertex_count <= 0) return;  // a flush that kept nothing leaves no last vertex
+void vertex_array_holder::repeat_last_push() { push_copy_of_last(); }
+
+int vertex_array_holder::push_copy_of_last() {
+    if (vertex_count <= 0) return -1;  // a flush that kept nothing leaves no last vertex
     const int last = vertex_count - 1;
-    push(get(last), get_color(last), false);
+    return push(get(last), get_color(last), false);
 }
 
 void vertex_array_holder::draw() {

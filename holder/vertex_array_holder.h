@@ -47,4 +47,8 @@ public:
 
     void draw();
     void draw_and_flush();
+
+private:
+    // repeat_last_push, returning the copy's slot as push does (-1: nothing to copy).
+    int push_copy_of_last();
 };

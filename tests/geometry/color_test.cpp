@@ -156,6 +156,13 @@ TEST(ColorTest, HsvToRgbPrimariesGreyAndWrap) {
     EXPECT_EQ(r, r330); EXPECT_EQ(g, g330); EXPECT_EQ(b, b330);
     EXPECT_EQ(r, 1); EXPECT_EQ(g, 0); EXPECT_EQ(b, 0.5f);
 
+    // A hue that no int holds, or no number at all, takes the last row too, without an
+    // undefined conversion (the sanitizer build would stop here).
+    for (float h : {1e30f, -1e30f, std::numeric_limits<float>::quiet_NaN()}) {
+        HSVtoRGB(&r, &g, &b, h, 1, 1);
+        EXPECT_EQ(r, 1) << h;
+    }
+
     // No saturation: grey whatever the hue, so black's -1 converts back to black.
     HSVtoRGB(&r, &g, &b, -1, 0, 0);
     EXPECT_EQ(r, 0); EXPECT_EQ(g, 0); EXPECT_EQ(b, 0);

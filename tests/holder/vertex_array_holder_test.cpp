@@ -266,6 +266,24 @@ TEST(VertexArrayHolderTest, RepeatAfterFlushRepeatsTheCarriedVertex) {
     expect_vertex(h, 2, 255);
 }
 
+// The copy is the push that fills the holder: push reports where the vertex is after that
+// flush, not the slot the original had before it.
+TEST(VertexArrayHolderTest, RepeatThatFillsTheHolderReportsTheCarriedSlot) {
+    const struct {
+        int mode, slot;
+    } cases[] = {{GL_TRIANGLE_STRIP, 1}, {GL_TRIANGLES, 0}, {GL_LINE_STRIP, 0}, {GL_POINTS, -1}};
+    for (const auto& c : cases) {
+        recorder rec;
+        vertex_array_holder h;
+        h.set_gl_draw_mode(c.mode);
+        push_stream(h, 0, 254);
+        h.repeat_next_push = true;
+        const int slot = h.push(stream_point(254), stream_color(254), false);
+        EXPECT_EQ(slot, c.slot) << "mode " << c.mode;
+        if (slot >= 0) expect_vertex(h, slot, 254);
+    }
+}
+
 TEST(VertexArrayHolderTest, RepeatAfterAnEmptyingFlushAddsNothing) {
     recorder rec;
     vertex_array_holder h;
