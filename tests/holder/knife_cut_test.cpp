@@ -8,6 +8,7 @@
 
 #include "holder/knife_cut.h"
 #include "tests/support/recording_sink.h"
+#include "tests/support/stdout_capture.h"
 
 namespace {
 
@@ -41,13 +42,6 @@ void push_triangle(vertex_array_holder& h, const Point& a, const Point& b, const
     h.push(a, ca, false);
     h.push(b, cb, false);
     h.push(c, cc, false);
-}
-
-std::string captured(const std::function<void()>& fn) {
-    testing::internal::CaptureStdout();
-    fn();
-    std::fflush(stdout);
-    return testing::internal::GetCapturedStdout();
 }
 
 bool same_slot(const vertex_array_holder& a, int i, const vertex_array_holder& b, int j) {
@@ -332,7 +326,7 @@ TEST(VahKnifeCutTest, AppendsWhileTheHolderStaysBelowCapacity) {
     recorder rec;
     vertex_array_holder h = nearly_full(83);  // 252 vertices: the split brings it to 255
     ASSERT_EQ(h.get_count(), 252);
-    EXPECT_EQ(captured([&] { vah_knife_cut(h, K0, K1, above); }), "");
+    EXPECT_EQ(captured_stdout_of([&] { vah_knife_cut(h, K0, K1, above); }), "");
     EXPECT_TRUE(rec.sink.draws.empty());
     ASSERT_EQ(h.get_count(), 255);
     expect_point(h.get(249), 0, 5);
@@ -350,7 +344,7 @@ TEST(VahKnifeCutTest, RefusesTheAppendThatWouldFillTheHolder) {
         const int count = h.get_count();
         ASSERT_EQ(count, partial ? 253 : 255);
         const int last = partial ? count - 4 : count - 3;  // the splitting triangle
-        EXPECT_EQ(captured([&] { vah_knife_cut(h, K0, K1, above); }), refusal);
+        EXPECT_EQ(captured_stdout_of([&] { vah_knife_cut(h, K0, K1, above); }), refusal);
         EXPECT_TRUE(rec.sink.draws.empty());  // no flush in the middle of the pass
         ASSERT_EQ(h.get_count(), count);
         // The quadrilateral's first triangle stays in place; its second is dropped.
@@ -366,7 +360,7 @@ TEST(VahKnifeCutTest, ManySplitsNeverPassCapacity) {
     recorder rec;
     vertex_array_holder h;
     for (int k = 0; k < 80; ++k) push_triangle(h, Point(k, 5), Point(k + 10, 5), Point(k + 5, -5));
-    std::string out = captured([&] { vah_knife_cut(h, K0, K1, above); });
+    std::string out = captured_stdout_of([&] { vah_knife_cut(h, K0, K1, above); });
     EXPECT_TRUE(rec.sink.draws.empty());
     // 240 + 3 * 5 = 255 fit; the remaining 75 splits are refused one message each.
     EXPECT_EQ(h.get_count(), 255);

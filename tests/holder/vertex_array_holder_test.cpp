@@ -8,6 +8,7 @@
 
 #include "holder/vertex_array_holder.h"
 #include "tests/support/recording_sink.h"
+#include "tests/support/stdout_capture.h"
 
 namespace {
 
@@ -35,13 +36,6 @@ int push_stream(vertex_array_holder& h, int from, int count) {
     int slot = -2;
     for (int n = from; n < from + count; ++n) slot = h.push(stream_point(n), stream_color(n), false);
     return slot;
-}
-
-std::string captured(const std::function<void()>& fn) {
-    testing::internal::CaptureStdout();
-    fn();
-    std::fflush(stdout);
-    return testing::internal::GetCapturedStdout();
 }
 
 TEST(VertexArrayHolderTest, NewHolderIsEmptyTrianglesAndDrawsNothing) {
@@ -306,7 +300,7 @@ TEST(VertexArrayHolderTest, AppendCopiesStoredWordsUpTo251) {
     other.push(Point(0.1, 0.2), Color{0.3f, 0.4f, 0.5f, 0.6f}, true);
     push_stream(other, 1, 50);
 
-    EXPECT_EQ(captured([&] { h.push(other); }), "");
+    EXPECT_EQ(captured_stdout_of([&] { h.push(other); }), "");
     ASSERT_EQ(h.get_count(), 251);
     EXPECT_EQ(other.get_count(), 51);
     EXPECT_EQ(h.get(200).x, other.get(0).x);
@@ -320,14 +314,14 @@ TEST(VertexArrayHolderTest, AppendPast251IsRefusedWithAMessage) {
     vertex_array_holder h, other;
     push_stream(h, 0, 200);
     push_stream(other, 0, 52);
-    EXPECT_EQ(captured([&] { h.push(other); }), refusal);
+    EXPECT_EQ(captured_stdout_of([&] { h.push(other); }), refusal);
     EXPECT_EQ(h.get_count(), 200);
     expect_vertex(h, 199, 199);
 
     // The test is on the sum alone: even an empty holder is refused at 252.
     vertex_array_holder full, empty;
     push_stream(full, 0, 252);
-    EXPECT_EQ(captured([&] { full.push(empty); }), refusal);
+    EXPECT_EQ(captured_stdout_of([&] { full.push(empty); }), refusal);
     EXPECT_EQ(full.get_count(), 252);
 }
 

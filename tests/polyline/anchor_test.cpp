@@ -13,6 +13,7 @@
 #include "polyline/thickness.h"
 #include "tests/support/draw_checks.h"
 #include "tests/support/recording_sink.h"
+#include "tests/support/stdout_capture.h"
 
 // What anchor decides before it draws (defined in anchor.cpp).
 bool anchor_records(const Vec2* points, const Color* colors, const double* widths,
@@ -106,14 +107,6 @@ double side_distance(const Point& p, const Point& a, const Point& b, const Point
     Point normal(-dir.y, dir.x);
     if (dot(normal, n) < 0) normal.opposite();
     return dot(p - a, normal);
-}
-
-std::string captured_stdout_of(const std::function<void()>& fn) {
-    std::fflush(stdout);
-    testing::internal::CaptureStdout();
-    fn();
-    std::fflush(stdout);
-    return testing::internal::GetCapturedStdout();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "polyline/thickness.h"
 #include "tests/support/draw_checks.h"
 #include "tests/support/recording_sink.h"
+#include "tests/support/stdout_capture.h"
 
 namespace {
 
@@ -21,14 +22,6 @@ std::vector<recorded_draw> draws_of(const std::function<void()>& fn) {
     recorder rec;
     fn();
     return rec.sink.draws;
-}
-
-std::string captured_stdout_of(const std::function<void()>& fn) {
-    std::fflush(stdout);
-    testing::internal::CaptureStdout();
-    fn();
-    std::fflush(stdout);
-    return testing::internal::GetCapturedStdout();
 }
 
 std::vector<recorded_draw> concat(std::vector<recorded_draw> a, const std::vector<recorded_draw>& b) {
