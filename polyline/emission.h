@@ -32,6 +32,8 @@ struct _st_polyline {
     bool knife;         // cut_core -> cut_fade trims the short segment's cap
     signed char joint;  // LJ_miter, LJ_bevel, LJ_round, other (no fill) or LJ_end
 
+    // Only the points start at (0, 0); the anchoring sets every scalar that emission reads
+    // for the record it fills, and nothing reads the others.
     _st_polyline() {}
 };
 
