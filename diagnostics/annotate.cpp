@@ -16,21 +16,22 @@ void annotate(const Point& P, int label) {
     static int i = 0;  // the number the next marker shows
     if (label != -1) i = label;
 
-    const float x = static_cast<float>(P.x);
-    const float y = static_cast<float>(P.y);
+    // The corners are worked out from the point's doubles and rounded only on the way to
+    // OpenGL, like every other position the toolkit hands over.
+    const double x = P.x, y = P.y;
     glBegin(GL_LINES);
     glColor3f(1, 0, 0);
-    glVertex2f(x - 4, y - 4);
-    glVertex2f(x + 4, y + 4);
-    glVertex2f(x - 4, y + 4);
-    glVertex2f(x + 4, y - 4);
+    glVertex2f(static_cast<float>(x - 4), static_cast<float>(y - 4));
+    glVertex2f(static_cast<float>(x + 4), static_cast<float>(y + 4));
+    glVertex2f(static_cast<float>(x - 4), static_cast<float>(y + 4));
+    glVertex2f(static_cast<float>(x + 4), static_cast<float>(y - 4));
     glEnd();
 
     char text[label_size];
     std::snprintf(text, sizeof text, "%d", i);
     // No colour of its own: the number comes out in the cross's red.
     gl_font(0, 8);
-    gl_draw(text, x + 2, y);
+    gl_draw(text, static_cast<float>(x + 2), static_cast<float>(y));
 
     // After INT_MAX the numbers wrap round to INT_MIN instead of overflowing.
     i = i == INT_MAX ? INT_MIN : i + 1;
