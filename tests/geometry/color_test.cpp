@@ -34,6 +34,12 @@ TEST(ColorTest, BetweenClampsAndBlendsAllFourChannels) {
     expect_color(Color_between(A, B, 1), 0.0f, 0.25f, 1.0f, 0.0f);
     expect_color(Color_between(A, B, 0.25f), 0.75f, 0.4375f, 0.25f, 0.75f);
 
+    // k = 1 − t is a float and the blend is float arithmetic: 0.15·k + 0.4·t at t = 0.16
+    // gives 0.190000027, where a blend in double would give 0.190000013 (float k) or
+    // 0.189999998 (double k).
+    EXPECT_EQ(Color_between(Color{0.15f, 0, 0, 0.15f}, Color{0.4f, 0, 0, 0.4f}, 0.16f).r, 0.190000027f);
+    EXPECT_EQ(Color_between(Color{0.15f, 0, 0, 0.15f}, Color{0.4f, 0, 0, 0.4f}, 0.16f).a, 0.190000027f);
+
     // A NaN parameter passes both clamps.
     EXPECT_TRUE(std::isnan(Color_between(A, B, std::numeric_limits<float>::quiet_NaN()).a));
 }

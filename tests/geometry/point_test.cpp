@@ -166,6 +166,31 @@ TEST(PointTest, AnchorOutwardPointsTowardsOrAwayFromB) {
     }
 }
 
+// The predicates work on differences from one of their points, so coordinates far from the
+// origin lose nothing; products of the raw coordinates would cancel away the answer.
+TEST(PointTest, PredicatesAreExactFarFromTheOrigin) {
+    const double o = 1e9;
+    EXPECT_EQ(Point::signed_area(Point(o, o), Point(o + 1, o), Point(o, o + 1)), 1);
+
+    Point out;
+    double ua = -99, ub = -99;
+    EXPECT_EQ(Point::intersect(Point(o, o), Point(o + 2, o), Point(o + 1, o - 1), Point(o + 1, o + 1), out, &ua, &ub), 1);
+    EXPECT_EQ(ua, 0.5);
+    EXPECT_EQ(ub, 0.5);
+    expect_point(out, o + 1, o);
+}
+
+// The outward test sums b.x·D.x − c.x·D.x + b.y·D.y − c.y·D.y from left to right. Here the
+// 1 of the first pair drowns in 2^53 before the last term takes 2^53 away again, so the sum
+// is 0 and D does not count as pointing towards b, although (b − c)·D is 1.
+TEST(PointTest, AnchorOutwardSumsItsFourProductsInOrder) {
+    const double big = std::ldexp(1.0, 53);
+    Point D(1, 1);
+    EXPECT_FALSE(Point::anchor_outward_D(D, Point(1, big), Point(0, big)));
+    EXPECT_TRUE(Point::anchor_outward(D, Point(1, big), Point(0, big), false));
+    expect_point(D, -1, -1);
+}
+
 struct intersect_case {
     const char* name;
     Point P1, P2, P3, P4;

@@ -299,6 +299,25 @@ TEST(VahKnifeCutTest, ObliqueKnifeKeepsExactlyTheFarSideArea) {
         EXPECT_LT(Point::signed_area(k0, k1, h.get(i)), 1e-4) << i;
 }
 
+// The bound is read again at every step, so the appended half of a split is visited in the
+// same pass. Along this knife the stored cut points miss the line by a float rounding, so
+// the visit finds a corner on the reference side and splits again: a chain of slivers.
+TEST(VahKnifeCutTest, AppendedHalvesAreCutInTheSamePass) {
+    const Point k0(0, 0), k1(1, 3), ref(-100, 100);
+    vertex_array_holder h;
+    push_triangle(h, Point(0, 5), Point(10, 5), Point(5, -5));  // (0, 5) alone on the reference side
+    _st_knife_cut cut = triangle(Point(0, 5), Point(10, 5), Point(5, -5));
+    ASSERT_EQ(triangle_knife_cut(k0, k1, ref, cut), 1);
+    const double far_area = std::fabs(Point::signed_area(cut.T1[0], cut.T1[1], cut.T1[2])) +
+                            std::fabs(Point::signed_area(cut.T1[1], cut.T1[2], cut.T1[3]));
+
+    vah_knife_cut(h, k0, k1, ref);
+    EXPECT_GT(h.get_count(), 6);  // a bound read once would stop after the first append
+    EXPECT_EQ(h.get_count() % 3, 0);
+    EXPECT_NEAR(total_area(h), far_area, 1e-4);  // the slivers add nothing visible
+    for (int i = 0; i < h.get_count(); ++i) EXPECT_LT(Point::signed_area(k0, k1, h.get(i)), 1e-4) << i;
+}
+
 TEST(VahKnifeCutTest, TrailingPartialTriangleIsLeftAsItIs) {
     for (int extra = 1; extra <= 2; ++extra) {
         SCOPED_TRACE(extra);
