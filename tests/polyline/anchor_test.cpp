@@ -120,6 +120,7 @@ TEST(SameSideOfLine, FlipsOnlyAcrossTheLine) {
         {Point(2, -3), Point(0, 1), Point(-2, 3)},
         {Point(4, 0), Point(0, -1), Point(-4, 0)},    // on the line counts as non-negative
         {Point(4, 0), Point(0, 1), Point(4, 0)},
+        {Point(0, -2), Point(4, 0), Point(0, 2)},     // so does a reference on the line
     };
     for (const row& r : rows) {
         Point V = r.V;
@@ -217,6 +218,14 @@ TEST(Anchor, SharpMiterBecomesBevelOtherStylesStay) {
     piece wide({0, 0}, {10, 0}, {0, 2.5}, 3);
     wide.style(LJ_miter).prepare();
     EXPECT_EQ(wide.rec[1].joint, LJ_miter);
+
+    // Either side of the limit: cos_theta 0.98058 turns to a bevel, 0.97865 stays a miter.
+    struct near_limit { double y; signed char expected; } limits[] = {{2.0, LJ_bevel}, {2.1, LJ_miter}};
+    for (const near_limit& l : limits) {
+        piece p({0, 0}, {10, 0}, {0, l.y}, 3);
+        p.style(LJ_miter).prepare();
+        EXPECT_EQ(p.rec[1].joint, l.expected) << l.y;
+    }
 }
 
 // Turns of 90 degrees and sharper keep the unit directions that push the outer fade
@@ -249,6 +258,14 @@ TEST(Anchor, StraightPieceIsAMiterOnItsOwnEdges) {
         EXPECT_EQ(p.rec[1].T_in.y, p.rec[0].T.y);
         EXPECT_EQ(p.rec[2].T.y, p.rec[0].T.y);
     }
+    // A turn of half a degree still counts as straight; one of a degree does not.
+    for (const double degrees : {0.5, 1.0}) {
+        const double a = degrees * 3.141592653589793 / 180;
+        piece p({0, 0}, {10, 0}, {10 + 10 * std::cos(a), 10 * std::sin(a)}, 4);
+        p.style(LJ_round).prepare();
+        EXPECT_EQ(p.rec[1].joint, degrees < 0.81 ? LJ_miter : LJ_round) << degrees;
+    }
+
     piece miter({0, 0}, {10, 0}, {20, 0}, 4), round({0, 0}, {10, 0}, {20, 0}, 4);
     std::vector<recorded_draw> round_draws;
     const std::string out = captured_stdout_of([&] { round_draws = round.style(LJ_round).draw(); });
@@ -296,6 +313,13 @@ TEST(Anchor, ThinPointsFadeByTheirWidth) {
         EXPECT_EQ(p.piece_colors[1].a, green.a);
         EXPECT_EQ(p.piece_colors[2].a, blue.a);
     }
+    // The product is taken in double and then rounded: 0.8f times 0.1 in float would give
+    // a different float.
+    piece tenth({0, 0}, {10, 0}, {20, 5}, 2, 0.1, 2);
+    tenth.prepare();
+    EXPECT_EQ(tenth.piece_colors[1].a, static_cast<float>(double(green.a) * 0.1));
+    EXPECT_NE(tenth.piece_colors[1].a, green.a * 0.1f);
+
     // Every vertex of the first point's colour carries the faded alpha.
     piece p({0, 0}, {10, 0}, {20, 5}, 0.25, 2, 2);
     const std::vector<recorded_draw> draws = p.draw();
@@ -406,6 +430,81 @@ TEST(Anchor, ShortLeavingSegmentIsCrossed) {
     long_enough.prepare();
     EXPECT_FALSE(long_enough.rec[1].core_crossed);
     EXPECT_FALSE(long_enough.rec[1].fade_crossed);
+}
+
+// The knife runs across the short segment's given end point, where its cap ends, not
+// across the end of its core, which the cap vector pulls in by one pixel; the crossing of
+// the cores stays on the core's end line.
+TEST(Anchor, KnifeRunsAcrossTheGivenEndPoint) {
+    struct row { Vec2 p0, p1, p2; bool short_next; } rows[] = {
+        {{0, 0}, {20, 0}, {16, 4}, true},   // the leaving segment is short
+        {{16, 4}, {20, 0}, {0, 0}, false},  // the same turn walked backwards
+    };
+    const double t = core_t(10), r = fade_r(10);
+    for (const row& rw : rows) {
+        SCOPED_TRACE(rw.short_next ? "leaving segment short" : "arriving segment short");
+        piece p(rw.p0, rw.p1, rw.p2, 10);
+        p.caps(true, true).prepare();
+        const _st_polyline& j = p.rec[1];
+        ASSERT_TRUE(j.fade_crossed);
+        ASSERT_TRUE(j.knife);
+        EXPECT_EQ(j.crossed_next, rw.short_next);
+        // The line across the given end (16, 4) is x - y = 12; the core's end lies one pixel
+        // back towards the joint, on x - y = 12 + sqrt(2). The long segment's inner edges
+        // are y = t and y = t + r.
+        EXPECT_NEAR(j.cut_fade.y, t + r, 1e-9);
+        EXPECT_NEAR(j.cut_fade.x - j.cut_fade.y, 12.0, 1e-9);
+        EXPECT_NEAR(j.cut_core.y, t, 1e-9);
+        EXPECT_NEAR(j.cut_core.x - j.cut_core.y, 12.0 + std::sqrt(2.0), 1e-9);
+    }
+}
+
+// A hairpin: the fade line across the leaving segment's end meets the arriving inner fade
+// edge just after its far end, while the core line there meets the arriving inner core
+// edge's line just before it, at a negative parameter. The crossing is taken all the same,
+// and its ratio is raised to the floor: its square root blends the crossing colour.
+TEST(Anchor, FadeCrossingBeforeTheFarEndTakesTheRatioFloor) {
+    piece p({0, 0}, {16, 0}, {0, 2}, 3);
+    p.prepare();
+    const _st_polyline& j = p.rec[1];
+    ASSERT_TRUE(j.fade_crossed);
+    EXPECT_FALSE(j.core_crossed);
+    EXPECT_TRUE(j.crossed_next);
+    EXPECT_EQ(j.cut_ratio, cri_core_adapt);
+    // The core line across (0, 2) runs along (2, 16) and meets y = t at x = (t - 2) / 8.
+    const double t = core_t(3);
+    EXPECT_NEAR(j.cut_core.x, (t - 2) / 8, 1e-12);
+    EXPECT_NEAR(j.cut_core.y, t, 1e-12);
+
+    for (const recorded_draw& d : p.draw())
+        for (const recorded_vertex& v : d.vertices)
+            EXPECT_TRUE(std::isfinite(v.color.r) && std::isfinite(v.color.g) && std::isfinite(v.color.b) &&
+                        std::isfinite(v.color.a));
+}
+
+// Cores crossed while the fades are not: the inner fade corner is taken beyond the
+// crossing, so the inner rims stay in the band.
+TEST(Anchor, CoreCrossedAloneStaysInTheBand) {
+    struct row { Vec2 p1, p2; double w0, w1, w2; } rows[] = {
+        {{101, 100}, {106, 88}, 4, 4, 4},
+        {{102, 100}, {93, 109}, 8, 6, 4},
+    };
+    for (const row& rw : rows) {
+        piece p({100, 100}, rw.p1, rw.p2, rw.w0, rw.w1, rw.w2);
+        SCOPED_TRACE(testing::Message() << "to (" << rw.p2.x << ", " << rw.p2.y << ")");
+        p.style(LJ_bevel).prepare();
+        const _st_polyline& j = p.rec[1];
+        ASSERT_TRUE(j.core_crossed);
+        ASSERT_FALSE(j.fade_crossed);
+        EXPECT_FALSE(j.crossed_next);
+        // The arriving segment is the short one. cut_ratio places cut_core along the leaving
+        // segment's inner core edge, 0 at its far end; that edge's ends stand square on the
+        // segment's own, so the place is measured along the centre line.
+        Point long_dir = p.P(1) - p.P(2);
+        const double long_len = long_dir.normalize();
+        EXPECT_NEAR(j.cut_ratio, dot(j.cut_core - p.P(2), long_dir) / long_len, 1e-6);
+        expect_within_band(p.draw(), p.P(0), p.P(1), p.P(2), core_t(rw.w0) + fade_r(rw.w0) + 1);
+    }
 }
 
 // Both segments short, and the fade and core tests name different ones: every crossing
