@@ -255,7 +255,12 @@ TEST_F(gl_calls_test, marker_and_vector_positions_are_formed_in_double_then_roun
     annotate(P, 0);
     draw_vector(P, Point(0.25, 0.5), "v");
     const Point Q = P + Point(0.25, 0.5) * 10;
-    const auto f = [](double v) { return static_cast<double>(static_cast<float>(v)); };
+    // The rounding goes through a volatile float: GCC 12 at -O2 evaluates this lambda as a
+    // constant inside the initializer lists below and skips the rounding to float.
+    const auto f = [](double v) {
+        volatile float rounded = static_cast<float>(v);
+        return static_cast<double>(rounded);
+    };
     const std::vector<std::string> want = {
         call("glBegin", {GL_LINES}),
         call("glColor3f", {1, 0, 0}),
