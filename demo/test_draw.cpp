@@ -3,6 +3,7 @@
 #include <FL/gl.h>
 
 #include <cmath>
+#include <initializer_list>
 
 #include "geometry/color.h"
 #include "geometry/point.h"
@@ -47,9 +48,8 @@ void test_draw() {
     glLineWidth(1);
     glBegin(GL_LINE_STRIP);
     glColor3f(0, 0, 0);
-    glVertex2f(250, 50);
-    glVertex2f(205, 70);
-    glVertex2f(220, 110);
+    for (const Point& k : {knife_start, knife_bend, knife_end})
+        glVertex2f(static_cast<float>(k.x), static_cast<float>(k.y));
     glEnd();
 
     // 3.14159 rather than full pi: the tenth rim vertex stops a hair short of the first,

@@ -106,7 +106,7 @@ void vah_knife_cut(vertex_array_holder& holder, const Point& K0, const Point& K1
         // would fill the holder, which would then draw and carry over in the middle of the
         // pass and leave the slots being walked stale.
         if (holder.get_count() + 3 >= holder_capacity) {
-            std::puts("vertex_array_holder: buffer not large enough to push another vah.");
+            std::puts(holder_refusal_message);
             continue;
         }
         for (int k = 1; k < 4; ++k) holder.push(cut.T1[k], cut.C1[k], false);

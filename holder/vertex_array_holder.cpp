@@ -93,7 +93,7 @@ void vertex_array_holder::push3(const Point& P1, const Point& P2, const Point& P
 
 void vertex_array_holder::push(const vertex_array_holder& other) {
     if (vertex_count + other.vertex_count > holder_capacity - 5) {
-        std::puts("vertex_array_holder: buffer not large enough to push another vah.");
+        std::puts(holder_refusal_message);
         return;
     }
     // Read once: appending a holder to itself must copy what it held, not chase its own end.

@@ -8,6 +8,10 @@
 
 constexpr int holder_capacity = 256;
 
+// The line a holder prints when it refuses to take more vertices.
+constexpr const char* holder_refusal_message =
+    "vertex_array_holder: buffer not large enough to push another vah.";
+
 class vertex_array_holder {
 public:
     int vertex_count;

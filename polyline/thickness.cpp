@@ -6,8 +6,7 @@
 
 double ostrel_actual_PPI = 96.0;
 
-void determine_t_r(double w, double& t, double& r)
-{
+void determine_t_r(double w, double& t, double& r) {
     // The table was tuned by eye at ostrel_standard_PPI; within each whole-pixel band the
     // core and the rim grow linearly with the fraction of the width.
     const double f = w - std::trunc(w);
@@ -47,8 +46,7 @@ void determine_t_r(double w, double& t, double& r)
 
 void make_T_R_C(const Point& P1, const Point& P2, Point* T, Point* R, Point* C, double w,
                 const polyline_opt& options, double* fade_out, double* thickness_out,
-                float* length_out)
-{
+                float* length_out) {
     double t = 1.0;
     double r = 0.0;
     Point D = P2 - P1;
