@@ -9,6 +9,8 @@
 #include "holder/vertex_sink.h"
 #include "polyline/polyline.h"
 
+using namespace meshpanel;
+
 namespace {
 
 struct counting_sink : vertex_sink {

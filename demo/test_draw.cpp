@@ -10,6 +10,8 @@
 #include "holder/knife_cut.h"
 #include "holder/vertex_array_holder.h"
 
+using namespace meshpanel;
+
 void test_draw() {
     // Neighbouring vertices alternate between the two colours, so every primitive shows
     // where one vertex's colour hands over to the next.

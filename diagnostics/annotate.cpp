@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdio>
 
+namespace meshpanel {
+
 namespace {
 
 // Room for the decimal form of any int: its digits, a minus sign and the terminator.
@@ -57,3 +59,5 @@ void printpoint(const Point& P, const char* prefix) {
     std::printf("%s(%.4f,%.4f) ", prefix, P.x, P.y);
     std::fflush(stdout);
 }
+
+}  // namespace meshpanel

@@ -6,6 +6,8 @@
 
 #include "geometry/point.h"
 
+namespace meshpanel {
+
 // A red 8 by 8 cross at P with a number beside it. The numbers run on from marker to
 // marker, starting at 0; a label other than -1 restarts the numbering at that value.
 void annotate(const Point& P, int label);
@@ -18,3 +20,5 @@ void draw_vector(const Point& P, const Point& V, const char* label);
 // Writes "<prefix>(x,y) " with four decimals and flushes, so the text shows at once even
 // though the line is left open for the next print.
 void printpoint(const Point& P, const char* prefix);
+
+}  // namespace meshpanel

@@ -10,6 +10,8 @@
 #include "geometry/color.h"
 #include "polyline/polyline.h"
 
+using namespace meshpanel;
+
 namespace {
 
 constexpr int max_points = 64;

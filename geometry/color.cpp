@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace meshpanel {
+
 namespace {
 
 float MAX(float a, float b, float c) {
@@ -109,3 +111,5 @@ void HSVtoRGB(float* r, float* g, float* b, float h, float s, float v) {
     default: *r = v; *g = p; *b = q; break;
     }
 }
+
+}  // namespace meshpanel

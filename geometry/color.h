@@ -1,6 +1,8 @@
 // RGBA colours as four floats, nominally 0..1, and the blend and conversion routines.
 #pragma once
 
+namespace meshpanel {
+
 struct Color {
     float r, g, b, a;
 };
@@ -19,3 +21,5 @@ void lineartosRGB(Color& c, bool exact);
 // h in degrees 0..360 (−1 for black, 0 for any other grey), s and v in 0..1.
 void RGBtoHSV(float r, float g, float b, float* h, float* s, float* v);
 void HSVtoRGB(float* r, float* g, float* b, float h, float s, float v);
+
+}  // namespace meshpanel

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace meshpanel {
+
 // The smallest magnitude treated as different from zero; only Point::normalize and
 // Point::negligible test against it.
 constexpr double ostrel_min_alw = 1e-11;
@@ -133,3 +135,5 @@ public:
 
 inline Point plus_minus(const Point& a, const Point& b, bool plus) { return plus ? a + b : a - b; }
 inline Point plus_minus(const Point& a, bool plus) { return plus ? a : -a; }
+
+}  // namespace meshpanel

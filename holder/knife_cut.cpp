@@ -1,6 +1,8 @@
 #include "holder/knife_cut.h"
 
-#include <cstdio>
+#include "holder/messages.h"
+
+namespace meshpanel {
 
 namespace {
 
@@ -106,7 +108,7 @@ void vah_knife_cut(vertex_array_holder& holder, const Point& K0, const Point& K1
         // would fill the holder, which would then draw and carry over in the middle of the
         // pass and leave the slots being walked stale.
         if (holder.get_count() + 3 >= holder_capacity) {
-            std::puts(holder_refusal_message);
+            report_message(holder_refusal_message);
             continue;
         }
         for (int k = 1; k < 4; ++k) holder.push(cut.T1[k], cut.C1[k], false);
@@ -144,3 +146,5 @@ void vah_dual_knife_cut(vertex_array_holder& source, vertex_array_holder& target
         if (third_ran) push_piece(target, third.T1, third.C1, third.T1c);
     }
 }
+
+}  // namespace meshpanel

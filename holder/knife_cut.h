@@ -6,6 +6,8 @@
 #include "geometry/point.h"
 #include "holder/vertex_array_holder.h"
 
+namespace meshpanel {
+
 // One triangle cut: T1/C1 slots 0..2 hold the triangle on entry; on return T1 is the
 // far-side piece and T2 the reference-side piece. A piece of 4 vertices is a quadrilateral
 // in strip order, standing for the triangles (0, 1, 2) and (1, 2, 3).
@@ -28,3 +30,5 @@ void vah_knife_cut(vertex_array_holder& holder, const Point& K0, const Point& K1
 // between the rays towards K0 and K2. The source is not changed.
 void vah_dual_knife_cut(vertex_array_holder& source, vertex_array_holder& target,
                         const Point& K0, const Point& K1, const Point& K2);
+
+}  // namespace meshpanel

@@ -1,9 +1,17 @@
 #include "holder/vertex_array_holder.h"
 
 #include <GL/gl.h>
-#include <cstdio>
 
+#include "holder/messages.h"
 #include "holder/vertex_sink.h"
+
+namespace meshpanel {
+
+static_assert(draw_points == GL_POINTS && draw_lines == GL_LINES && draw_line_loop == GL_LINE_LOOP &&
+              draw_line_strip == GL_LINE_STRIP && draw_triangles == GL_TRIANGLES &&
+              draw_triangle_strip == GL_TRIANGLE_STRIP && draw_triangle_fan == GL_TRIANGLE_FAN &&
+              draw_quads == GL_QUADS && draw_quad_strip == GL_QUAD_STRIP && draw_polygon == GL_POLYGON,
+              "the sink's draw modes are OpenGL's");
 
 namespace {
 
@@ -93,7 +101,7 @@ void vertex_array_holder::push3(const Point& P1, const Point& P2, const Point& P
 
 void vertex_array_holder::push(const vertex_array_holder& other) {
     if (vertex_count + other.vertex_count > holder_capacity - 5) {
-        std::puts(holder_refusal_message);
+        report_message(holder_refusal_message);
         return;
     }
     // Read once: appending a holder to itself must copy what it held, not chase its own end.
@@ -151,3 +159,5 @@ void vertex_array_holder::draw_and_flush() {
     draw();
     carry_over(*this);
 }
+
+}  // namespace meshpanel

@@ -5,6 +5,9 @@
 
 #include "geometry/color.h"
 #include "geometry/point.h"
+#include "holder/vertex_sink.h"
+
+namespace meshpanel {
 
 constexpr int holder_capacity = 256;
 
@@ -21,7 +24,7 @@ public:
     float rgba[holder_capacity * 4];
 
     // Arrays are left untouched: slots at and above vertex_count are never read.
-    vertex_array_holder() : vertex_count(0), draw_mode(4 /* GL_TRIANGLES */), repeat_next_push(false) {}
+    vertex_array_holder() : vertex_count(0), draw_mode(draw_triangles), repeat_next_push(false) {}
 
     void set_gl_draw_mode(int mode) { draw_mode = mode; }
     int get_count() const { return vertex_count; }
@@ -56,3 +59,5 @@ private:
     // repeat_last_push, returning the copy's slot as push does (-1: nothing to copy).
     int push_copy_of_last();
 };
+
+}  // namespace meshpanel

@@ -1,5 +1,7 @@
 #include "holder/vertex_sink.h"
 
+namespace meshpanel {
+
 namespace {
 thread_local vertex_sink* installed_sink = nullptr;
 }
@@ -11,3 +13,5 @@ scoped_vertex_sink::scoped_vertex_sink(vertex_sink& sink) : previous_(installed_
 scoped_vertex_sink::~scoped_vertex_sink() { installed_sink = previous_; }
 
 vertex_sink* current_vertex_sink() { return installed_sink; }
+
+}  // namespace meshpanel

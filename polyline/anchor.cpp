@@ -4,10 +4,12 @@
 #include "polyline/anchor.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "polyline/emission.h"
+#include "holder/messages.h"
 #include "polyline/thickness.h"
+
+namespace meshpanel {
 
 namespace {
 
@@ -90,7 +92,7 @@ void same_side_of_line(Point& V, const Point& ref, const Point& a, const Point& 
 // when an array is missing. Kept apart from the drawing so that the records can be checked
 // on their own.
 bool anchor_records(const Vec2* points, const Color* colors, const double* widths,
-                    polyline_opt* options, bool cap_first, bool cap_last, _st_polyline* rec,
+                    const polyline_opt* options, bool cap_first, bool cap_last, _st_polyline* rec,
                     Color* piece_colors, Point& cap_start, Point& cap_end) {
     if (!points || !colors || !widths) return false;
 
@@ -221,7 +223,7 @@ bool anchor_records(const Vec2* points, const Color* colors, const double* width
             // A straight piece whose outer edges miss coincidence by rounding lands here
             // too; its joint vectors are replaced below, so that is no failure.
             if (!near_straight)
-                std::printf("intersection failed: cos(angle)=%.4f, angle=%.4f(degree)\n", cos_theta,
+                report_messagef("intersection failed: cos(angle)=%.4f, angle=%.4f(degree)", cos_theta,
                             std::acos(cos_theta) * 180 / 3.14159);
         }
     }
@@ -341,7 +343,7 @@ bool anchor_records(const Vec2* points, const Color* colors, const double* width
     return true;
 }
 
-void anchor(const Vec2* points, const Color* colors, const double* widths, polyline_opt* options,
+void anchor(const Vec2* points, const Color* colors, const double* widths, const polyline_opt* options,
             bool cap_first, bool cap_last) {
     _st_polyline rec[3];
     Color piece_colors[3];
@@ -351,3 +353,5 @@ void anchor(const Vec2* points, const Color* colors, const double* widths, polyl
         return;
     anchor_late(points, piece_colors, rec, 3, cap_start, cap_end);
 }
+
+}  // namespace meshpanel

@@ -6,8 +6,10 @@
 #include "geometry/point.h"
 #include "polyline/polyline.h"
 
+namespace meshpanel {
+
 // Prepares and draws the piece points[0..2]; caps on request at its first and last point.
-void anchor(const Vec2* points, const Color* colors, const double* widths, polyline_opt* options,
+void anchor(const Vec2* points, const Color* colors, const double* widths, const polyline_opt* options,
             bool cap_first, bool cap_last);
 
 // Negates V unless it lies on the same side of the line a-b as ref (both taken from a);
@@ -15,5 +17,7 @@ void anchor(const Vec2* points, const Color* colors, const double* widths, polyl
 void same_side_of_line(Point& V, const Point& ref, const Point& a, const Point& b);
 
 // The two-point line points[0..1], drawn with caps on request.
-void segment(const Vec2* points, const Color* colors, const double* widths, polyline_opt* options,
+void segment(const Vec2* points, const Color* colors, const double* widths, const polyline_opt* options,
              bool cap_first, bool cap_last);
+
+}  // namespace meshpanel

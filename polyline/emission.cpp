@@ -7,6 +7,8 @@
 #include "polyline/polyline.h"
 #include "polyline/round_arc.h"
 
+namespace meshpanel {
+
 namespace {
 
 // The finest angle step a round joint may take. An arc spans at most half a turn, so at
@@ -260,3 +262,5 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
 
     holder.draw();
 }
+
+}  // namespace meshpanel

@@ -6,6 +6,8 @@
 #include "geometry/point.h"
 #include "holder/vertex_array_holder.h"
 
+namespace meshpanel {
+
 // Marks a point without a joint (the ends of a piece).
 constexpr signed char LJ_end = 101;
 
@@ -55,3 +57,5 @@ bool quad_is_reflexed(const Point& Q0, const Point& Q1, const Point& Q2, const P
 // keeps it from folding over.
 void push_quad_safe(vertex_array_holder& holder, const Point& A, const Color& KA, bool tA,
                     const Point& B, const Color& KB, bool tB);
+
+}  // namespace meshpanel

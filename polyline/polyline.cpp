@@ -2,9 +2,35 @@
 // three-point pieces, each centred on one interior point, and has each piece drawn.
 #include "polyline/polyline.h"
 
+#include <climits>
+
+#include "holder/messages.h"
 #include "polyline/anchor.h"
+#include "polyline/thickness.h"
+
+namespace meshpanel {
 
 namespace {
+
+// The caller's points, colours and widths, whichever form they came in: point i is read
+// as the same doubles a Vec2 array of those values would hold.
+struct line_input {
+    const Vec2* vec2 = nullptr;
+    const double* doubles = nullptr;
+    const float* floats = nullptr;
+    const Color* colors = nullptr;  // null: one_color everywhere
+    Color one_color{};
+    const double* widths = nullptr;  // null: one_width everywhere
+    double one_width = 0.0;
+
+    Vec2 point(int i) const {
+        if (vec2) return vec2[i];
+        if (doubles) return Vec2{doubles[2 * i], doubles[2 * i + 1]};
+        return Vec2{floats[2 * i], floats[2 * i + 1]};
+    }
+    Color color(int i) const { return colors ? colors[i] : one_color; }
+    double width(int i) const { return widths ? widths[i] : one_width; }
+};
 
 // One entry of a piece: a point with its colour and width.
 struct piece_point {
@@ -13,60 +39,143 @@ struct piece_point {
     double width;
 };
 
-piece_point given(const Vec2* points, const Color* colors, const double* widths, int i) {
-    return piece_point{points[i], colors[i], widths[i]};
-}
+piece_point given(const line_input& in, int i) { return piece_point{in.point(i), in.color(i), in.width(i)}; }
 
 // Halfway along the segment from point i to i + 1, where two pieces meet: both see there
 // the same direction, width and colour, so they join without a gap or a cap.
-piece_point halfway(const Vec2* points, const Color* colors, const double* widths, int i) {
-    return piece_point{Point::midpoint(points[i], points[i + 1]).vec(),
-                       Color_between(colors[i], colors[i + 1], 0.5f),
-                       (widths[i] + widths[i + 1]) * 0.5};
+piece_point halfway(const line_input& in, int i) {
+    return piece_point{Point::midpoint(in.point(i), in.point(i + 1)).vec(),
+                       Color_between(in.color(i), in.color(i + 1), 0.5f),
+                       (in.width(i) + in.width(i + 1)) * 0.5};
 }
 
 void draw_piece(const piece_point& a, const piece_point& joint, const piece_point& b,
-                polyline_opt* options, bool cap_first, bool cap_last) {
+                const polyline_opt* options, bool cap_first, bool cap_last) {
     const Vec2 points[3] = {a.point, joint.point, b.point};
     const Color colors[3] = {a.color, joint.color, b.color};
     const double widths[3] = {a.width, joint.width, b.width};
     anchor(points, colors, widths, options, cap_first, cap_last);
 }
 
-}  // namespace
+void draw_line(const line_input& in, int count, const polyline_opt* options) {
+    // Fewer than two points make no line.
+    if (count < 2) return;
+    // One density for the whole line, however the global one changes meanwhile.
+    const line_density density;
 
-void segment(const Vec2* points, const Color* colors, const double* widths, polyline_opt* options,
-             bool cap_first, bool cap_last) {
-    if (!points || !colors || !widths) return;
     // A two-point line is drawn as the straight piece whose joint sits halfway along it:
     // the piece brings the caps and the thin-line fade, and a straight joint adds nothing
     // to the line's outline.
-    draw_piece(given(points, colors, widths, 0), halfway(points, colors, widths, 0),
-               given(points, colors, widths, 1), options, cap_first, cap_last);
-}
-
-void polyline(const Vec2* points, const Color* colors, const double* widths, int count,
-              polyline_opt* options) {
-    // Fewer than two points make no line, and a missing array gives nothing to read.
-    if (count < 2 || !points || !colors || !widths) return;
     if (count == 2) {
-        segment(points, colors, widths, options, true, true);
+        draw_piece(given(in, 0), halfway(in, 0), given(in, 1), options, true, true);
         return;
     }
     if (count == 3) {
-        anchor(points, colors, widths, options, true, true);
+        draw_piece(given(in, 0), given(in, 1), given(in, 2), options, true, true);
         return;
     }
 
     // The midpoint ending one piece starts the next.
-    piece_point m = halfway(points, colors, widths, 1);
-    draw_piece(given(points, colors, widths, 0), given(points, colors, widths, 1), m, options, true, false);
+    piece_point m = halfway(in, 1);
+    draw_piece(given(in, 0), given(in, 1), m, options, true, false);
     for (int i = 2; i < count - 2; ++i) {
-        const piece_point next = halfway(points, colors, widths, i);
-        draw_piece(m, given(points, colors, widths, i), next, options, false, false);
+        const piece_point next = halfway(in, i);
+        draw_piece(m, given(in, i), next, options, false, false);
         m = next;
     }
     const int k = count - 2;
-    draw_piece(m, given(points, colors, widths, k), given(points, colors, widths, k + 1), options, false,
-               true);
+    draw_piece(m, given(in, k), given(in, k + 1), options, false, true);
 }
+
+// The int count the driver works with, or -1 (reported) when the caller's is too large.
+int checked_count(std::size_t count) {
+    if (count <= static_cast<std::size_t>(INT_MAX)) return static_cast<int>(count);
+    report_messagef("polyline: %zu points are more than the %d one call can take; nothing drawn",
+                    count, INT_MAX);
+    return -1;
+}
+
+}  // namespace
+
+void segment(const Vec2* points, const Color* colors, const double* widths, const polyline_opt* options,
+             bool cap_first, bool cap_last) {
+    if (!points || !colors || !widths) return;
+    line_input in;
+    in.vec2 = points;
+    in.colors = colors;
+    in.widths = widths;
+    draw_piece(given(in, 0), halfway(in, 0), given(in, 1), options, cap_first, cap_last);
+}
+
+void polyline(const Vec2* points, const Color* colors, const double* widths, int count,
+              const polyline_opt* options) {
+    // A missing array gives nothing to read.
+    if (!points || !colors || !widths) return;
+    line_input in;
+    in.vec2 = points;
+    in.colors = colors;
+    in.widths = widths;
+    draw_line(in, count, options);
+}
+
+void polyline(const Vec2* points, const Color* colors, const double* widths, std::size_t count,
+              const polyline_opt* options) {
+    if (!points || !colors || !widths) return;
+    line_input in;
+    in.vec2 = points;
+    in.colors = colors;
+    in.widths = widths;
+    draw_line(in, checked_count(count), options);
+}
+
+void polyline(const float* xy, const Color* colors, const double* widths, std::size_t count,
+              const polyline_opt* options) {
+    if (!xy || !colors || !widths) return;
+    line_input in;
+    in.floats = xy;
+    in.colors = colors;
+    in.widths = widths;
+    draw_line(in, checked_count(count), options);
+}
+
+void polyline(const double* xy, const Color* colors, const double* widths, std::size_t count,
+              const polyline_opt* options) {
+    if (!xy || !colors || !widths) return;
+    line_input in;
+    in.doubles = xy;
+    in.colors = colors;
+    in.widths = widths;
+    draw_line(in, checked_count(count), options);
+}
+
+void polyline(const Vec2* points, std::size_t count, const Color& color, double width,
+              const polyline_opt* options) {
+    if (!points) return;
+    line_input in;
+    in.vec2 = points;
+    in.one_color = color;
+    in.one_width = width;
+    draw_line(in, checked_count(count), options);
+}
+
+void polyline(const float* xy, std::size_t count, const Color& color, double width,
+              const polyline_opt* options) {
+    if (!xy) return;
+    line_input in;
+    in.floats = xy;
+    in.one_color = color;
+    in.one_width = width;
+    draw_line(in, checked_count(count), options);
+}
+
+void polyline(const double* xy, std::size_t count, const Color& color, double width,
+              const polyline_opt* options) {
+    if (!xy) return;
+    line_input in;
+    in.doubles = xy;
+    in.one_color = color;
+    in.one_width = width;
+    draw_line(in, checked_count(count), options);
+}
+
+}  // namespace meshpanel

@@ -2,7 +2,10 @@
 #include "polyline/round_arc.h"
 
 #include <cmath>
-#include <cstdio>
+
+#include "holder/messages.h"
+
+namespace meshpanel {
 
 namespace {
 
@@ -33,7 +36,7 @@ constexpr double two_pi = ostrel_pi + ostrel_pi;
 bool loop_guard_trips(int& passes, const char* loop, float angle1, float angle2, float dangle) {
     constexpr int loop_guard_passes = 100;
     if (passes > loop_guard_passes) {
-        printf("trapped in loop: %s angle1=%.2f, angle2=%.2f, dangle=%.2f\n", loop, angle1, angle2, dangle);
+        report_messagef("trapped in loop: %s angle1=%.2f, angle2=%.2f, dangle=%.2f", loop, angle1, angle2, dangle);
         return true;
     }
     ++passes;
@@ -114,3 +117,5 @@ float get_LJ_round_dangle(float t, float r) {
     if (t <= 1.9f) return 2.0f / (t + r);
     return 3.0f / (t + r);
 }
+
+}  // namespace meshpanel

@@ -6,6 +6,8 @@
 #include "geometry/point.h"
 #include "holder/vertex_array_holder.h"
 
+namespace meshpanel {
+
 constexpr double ostrel_pi = 3.141592653589793;
 
 // Walks angle1 -> angle2 (radians, anticlockwise on screen) in steps of dangle, pushing at
@@ -22,3 +24,5 @@ void vectors_to_arc(vertex_array_holder& holder, const Point& P, const Color& C1
 
 // The angle step: 2 pixels along the outer circle for thin cores, 3 for thick ones.
 float get_LJ_round_dangle(float t, float r);
+
+}  // namespace meshpanel

@@ -4,7 +4,23 @@
 
 #include <cmath>
 
-double ostrel_actual_PPI = 96.0;
+namespace meshpanel {
+
+std::atomic<double> ostrel_actual_PPI{96.0};
+
+namespace {
+// The density in force on this thread: a scoped_display_ppi's, else the one a line_density
+// took for the line being drawn; null reads the global.
+thread_local const double* thread_ppi = nullptr;
+
+double density_in_force() { return thread_ppi ? *thread_ppi : ostrel_actual_PPI.load(std::memory_order_relaxed); }
+}  // namespace
+
+scoped_display_ppi::scoped_display_ppi(double ppi) : ppi_(ppi), previous_(thread_ppi) { thread_ppi = &ppi_; }
+scoped_display_ppi::~scoped_display_ppi() { thread_ppi = previous_; }
+
+line_density::line_density() : ppi_(density_in_force()), previous_(thread_ppi) { thread_ppi = &ppi_; }
+line_density::~line_density() { thread_ppi = previous_; }
 
 void determine_t_r(double w, double& t, double& r) {
     // The table was tuned by eye at ostrel_standard_PPI; within each whole-pixel band the
@@ -37,7 +53,7 @@ void determine_t_r(double w, double& t, double& r) {
 
     // Only lines thinner than about a pixel and a half look different on a denser or
     // coarser screen; thicker ones keep the table's pixels as they are.
-    const double ppi_factor = ostrel_standard_PPI / ostrel_actual_PPI;
+    const double ppi_factor = ostrel_standard_PPI / density_in_force();
     if (w > 0 && w < 1.6) {
         t *= ppi_factor;
         r *= ppi_factor;
@@ -74,3 +90,5 @@ void make_T_R_C(const Point& P1, const Point& P2, Point* T, Point* R, Point* C, 
     if (T) *T = D * t;
     if (R) *R = D * r;
 }
+
+}  // namespace meshpanel

@@ -5,6 +5,22 @@
 #include "geometry/point.h"
 #include "polyline/polyline.h"
 
+namespace meshpanel {
+
+// Fixes the density that determine_t_r uses on this thread for the object's lifetime, read
+// once when it is made: the polyline driver holds one for each line.
+class line_density {
+public:
+    line_density();
+    ~line_density();
+    line_density(const line_density&) = delete;
+    line_density& operator=(const line_density&) = delete;
+
+private:
+    double ppi_;
+    const double* previous_;
+};
+
 // Writes t and r for w >= 0; leaves both untouched for a negative or NaN width.
 void determine_t_r(double w, double& t, double& r);
 
@@ -13,3 +29,5 @@ void determine_t_r(double w, double& t, double& r);
 void make_T_R_C(const Point& P1, const Point& P2, Point* T, Point* R, Point* C, double w,
                 const polyline_opt& options, double* fade_out, double* thickness_out,
                 float* length_out);
+
+}  // namespace meshpanel

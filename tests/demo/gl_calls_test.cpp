@@ -17,6 +17,8 @@
 #include "tests/support/draw_checks.h"
 #include "tests/support/recording_sink.h"
 
+using namespace meshpanel;
+
 static_assert(sizeof(Gl_Window) == sizeof(Fl_Gl_Window), "the demo window adds no data to the toolkit's");
 
 namespace {

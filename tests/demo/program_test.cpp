@@ -19,6 +19,7 @@
 #include "tools/png_writer.h"
 #include "tools/x11_window.h"
 
+
 extern char** environ;
 
 namespace {

@@ -10,6 +10,8 @@
 #include "tests/demo/scene_window.h"
 #include "tests/support/gl_canvas.h"
 
+using namespace meshpanel;
+
 namespace {
 
 const Color palette[2] = {{1.0f, 0.0f, 0.5f, 1.0f}, {0.5f, 0.0f, 1.0f, 1.0f}};

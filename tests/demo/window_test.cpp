@@ -9,6 +9,8 @@
 #include "tests/demo/scene_window.h"
 #include "tests/support/gl_canvas.h"
 
+using namespace meshpanel;
+
 namespace {
 
 // The parts of the OpenGL state that Gl_Window::draw sets up for a new context.

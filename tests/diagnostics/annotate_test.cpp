@@ -18,6 +18,8 @@
 #include "diagnostics/annotate.h"
 #include "tests/support/gl_canvas.h"
 
+using namespace meshpanel;
+
 namespace {
 
 // ---- printpoint -----------------------------------------------------------------------

@@ -5,6 +5,8 @@
 
 #include "geometry/color.h"
 
+using namespace meshpanel;
+
 namespace {
 
 void expect_color(const Color& c, float r, float g, float b, float a) {

@@ -6,6 +6,8 @@
 
 #include "geometry/point.h"
 
+using namespace meshpanel;
+
 // Arrays of Point are handed on where arrays of Vec2 are expected.
 static_assert(sizeof(Point) == sizeof(Vec2), "Point adds no data to Vec2");
 static_assert(sizeof(Vec2) == 2 * sizeof(double), "Vec2 is exactly two doubles");

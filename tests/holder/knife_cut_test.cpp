@@ -10,6 +10,8 @@
 #include "tests/support/recording_sink.h"
 #include "tests/support/stdout_capture.h"
 
+using namespace meshpanel;
+
 namespace {
 
 const char refusal[] = "vertex_array_holder: buffer not large enough to push another vah.\n";

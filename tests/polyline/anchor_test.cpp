@@ -15,10 +15,14 @@
 #include "tests/support/recording_sink.h"
 #include "tests/support/stdout_capture.h"
 
+using namespace meshpanel;
+
+namespace meshpanel {
 // What anchor decides before it draws (defined in anchor.cpp).
 bool anchor_records(const Vec2* points, const Color* colors, const double* widths,
-                    polyline_opt* options, bool cap_first, bool cap_last, _st_polyline* rec,
+                    const polyline_opt* options, bool cap_first, bool cap_last, _st_polyline* rec,
                     Color* piece_colors, Point& cap_start, Point& cap_end);
+}  // namespace meshpanel
 
 namespace {
 

@@ -14,6 +14,8 @@
 #include "polyline/round_arc.h"
 #include "tests/support/recording_sink.h"
 
+using namespace meshpanel;
+
 namespace {
 
 const Color c0{1.0f, 0.0f, 0.0f, 1.0f};

@@ -14,6 +14,8 @@
 
 #include "holder/vertex_sink.h"
 
+using namespace meshpanel;
+
 namespace {
 
 // Counting is on only around the calls under test, so the test's own containers and the

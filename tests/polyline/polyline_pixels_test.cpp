@@ -9,6 +9,8 @@
 #include "polyline/polyline.h"
 #include "tests/support/gl_canvas.h"
 
+using namespace meshpanel;
+
 namespace {
 
 constexpr int canvas_w = 320;

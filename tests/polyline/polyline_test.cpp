@@ -16,6 +16,8 @@
 #include "tests/support/recording_sink.h"
 #include "tests/support/stdout_capture.h"
 
+using namespace meshpanel;
+
 namespace {
 
 std::vector<recorded_draw> draws_of(const std::function<void()>& fn) {

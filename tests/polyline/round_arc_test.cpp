@@ -10,6 +10,8 @@
 #include "polyline/round_arc.h"
 #include "tests/support/recording_sink.h"
 
+using namespace meshpanel;
+
 namespace {
 
 constexpr int strip_mode = 5;  // GL_TRIANGLE_STRIP

@@ -7,6 +7,8 @@
 
 #include "polyline/thickness.h"
 
+using namespace meshpanel;
+
 namespace {
 
 // ostrel_actual_PPI is a global that callers may set; every test here leaves it as found.

@@ -5,6 +5,8 @@
 #include "holder/vertex_sink.h"
 #include "polyline/polyline.h"
 
+using namespace meshpanel;
+
 struct counting_sink : vertex_sink {
     int vertices = 0;
     void draw_arrays(int, const float*, const float*, int count) override { vertices += count; }

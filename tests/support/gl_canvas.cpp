@@ -11,6 +11,7 @@
 #include "demo/gl_window.h"
 #include "tools/png_writer.h"
 
+
 namespace {
 
 class canvas_window : public Fl_Gl_Window {

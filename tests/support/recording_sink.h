@@ -6,6 +6,10 @@
 #include "geometry/color.h"
 #include "holder/vertex_sink.h"
 
+using meshpanel::Color;
+using meshpanel::vertex_sink;
+using meshpanel::scoped_vertex_sink;
+
 struct recorded_vertex {
     float x, y;
     Color color;
