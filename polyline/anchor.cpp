@@ -13,9 +13,14 @@ namespace meshpanel {
 
 namespace {
 
-// At or above this cosine of the angle at the joint (about 11.65 degrees or less) a miter
-// tip would reach too far out; the joint becomes a bevel.
-constexpr double miter_limit_cos = 0.979386;
+// The cosine of the joint angle at and above which a miter becomes a bevel: the miter
+// length over the width, 1 / sin(angle / 2), reaches the limit where cos(angle) =
+// 1 - 2 sin^2(angle / 2) = 1 - 2 / limit^2. No miter is shorter than the width, so a limit
+// of 1 or less (or NaN) makes every miter a bevel.
+inline double miter_switch_cos(double miter_limit) {
+    if (!(miter_limit > 1)) return -1.0;
+    return 1.0 - 2.0 / (miter_limit * miter_limit);
+}
 // Below this cosine the piece is straight: a turn of less than about 0.81 degrees.
 constexpr double straight_cos = -0.9999;
 
@@ -79,6 +84,27 @@ Point on_edge(const crossing& c, const Point& edge_far, const Point& edge_joint)
     return edge_far + (edge_joint - edge_far) * s;
 }
 
+inline bool is_shaped_cap(signed char cap) { return cap == LC_butt || cap == LC_round || cap == LC_square; }
+
+// A butt, square or round cap at the end point P, where the line leaves along the unit
+// vector `outward` with core thickness t and fade r. Writes the cap's band vector, from the
+// core's end to where the cap's rims have faded to 0, and returns that far end.
+//
+// The side edges of a line lie where its alpha passes 1/2, t + r/2 from the centre line:
+// half the nominal width. A butt cap puts that line through the end point, so its core
+// stops r/2 short of it; a square cap puts it half a width beyond, so its core reaches t
+// past the end point. A round cap is centred on the end point: its band vector is the
+// radius t of its core, pointing out, and the core of the line stops at the end point.
+Point shaped_cap(signed char cap, const Point& P, const Point& outward, double t, double r, Point& band) {
+    if (cap == LC_round) {
+        band = outward * t;
+        return P + band;
+    }
+    const double core_end = cap == LC_square ? t : -0.5 * r;
+    band = outward * r;
+    return P + outward * (core_end + r);
+}
+
 }  // namespace
 
 void same_side_of_line(Point& V, const Point& ref, const Point& a, const Point& b) {
@@ -88,12 +114,14 @@ void same_side_of_line(Point& V, const Point& ref, const Point& a, const Point& 
 }
 
 // Everything anchor decides about a piece before a vertex is pushed: the three records, the
-// colours after the thin-line fade and the two cap vectors. Returns false, writing nothing,
-// when an array is missing. Kept apart from the drawing so that the records can be checked
-// on their own.
-bool anchor_records(const Vec2* points, const Color* colors, const double* widths,
-                    const polyline_opt* options, bool cap_first, bool cap_last, _st_polyline* rec,
-                    Color* piece_colors, Point& cap_start, Point& cap_end) {
+// colours after the thin-line fade, the two cap vectors and where the caps end (the given
+// end points, unless a butt, square or round cap moves them). Returns false, writing
+// nothing, when an array is missing. Kept apart from the drawing so that the records can be
+// checked on their own.
+bool anchor_records_to_ends(const Vec2* points, const Color* colors, const double* widths,
+                            const polyline_opt* options, bool cap_first, bool cap_last, _st_polyline* rec,
+                            Color* piece_colors, Point& cap_start, Point& cap_end, Point& end_first,
+                            Point& end_last) {
     if (!points || !colors || !widths) return false;
 
     polyline_opt opt{};
@@ -114,6 +142,8 @@ bool anchor_records(const Vec2* points, const Color* colors, const double* width
     const Point P0(points[0]), P1(points[1]), P2(points[2]);
     cap_start.clear();
     cap_end.clear();
+    end_first = P0;
+    end_last = P2;
 
     // First point: its record faces away from P2, the outer side of the turn.
     {
@@ -139,19 +169,22 @@ bool anchor_records(const Vec2* points, const Color* colors, const double* width
         if (cap_first) {
             cap_start = -C0;
             if (scales_cap(opt)) cap_start *= opt.fade_scale;
+            if (is_shaped_cap(opt.cap)) end_first = shaped_cap(opt.cap, P0, -C0, t, r, cap_start);
         }
     }
     if (cap_last) {
         Point C2;
-        make_T_R_C(P1, P2, nullptr, nullptr, &C2, w2, opt, nullptr, nullptr, nullptr);
+        double t2 = 0, r2 = 0;
+        make_T_R_C(P1, P2, nullptr, nullptr, &C2, w2, opt, &r2, &t2, nullptr);
         cap_end = C2;
         if (scales_cap(opt)) cap_end *= opt.fade_scale;
+        if (is_shaped_cap(opt.cap)) end_last = shaped_cap(opt.cap, P2, C2, t2, r2, cap_end);
     }
 
-    // The core ends short of the given end points by the cap vectors; the caps fade out
-    // over the rest.
-    const Point P0c = P0 - cap_start;
-    const Point P2c = P2 - cap_end;
+    // The core ends short of where the caps end by the cap vectors; the caps fade out over
+    // the rest.
+    const Point P0c = end_first - cap_start;
+    const Point P2c = end_last - cap_end;
 
     // Segment vectors at the joint: the arriving segment at w0 (its far end) and w1 (the
     // joint), the leaving one at w1 and w2.
@@ -277,14 +310,16 @@ bool anchor_records(const Vec2* points, const Color* colors, const double* width
         rec[1].crossed_next = short_next;
         rec[1].knife = false;
 
-        // The knife runs across the short segment's given end (not pulled in by its cap),
-        // from its outer fade edge to its inner core edge, and ends on the long segment's
-        // inner fade edge.
+        // The knife runs across the short segment's end where its cap ends (the given end
+        // for a fading cap, not pulled in by it), from its outer fade edge to its inner core
+        // edge, and ends on the long segment's inner fade edge.
+        const Point& E0 = end_first;
+        const Point& E2 = end_last;
         Point K_point;
         const int k = short_next
-                          ? Point::intersect(P2 - Tl2 - Rl2, P2 + Tl2, P0 + Ta0 + Ra0, P1 + Ta1 + Ra1,
+                          ? Point::intersect(E2 - Tl2 - Rl2, E2 + Tl2, E0 + Ta0 + Ra0, P1 + Ta1 + Ra1,
                                              K_point, nullptr, nullptr)
-                          : Point::intersect(P0 - Ta0 - Ra0, P0 + Ta0, P2 + Tl2 + Rl2, P1 + Tl1 + Rl1,
+                          : Point::intersect(E0 - Ta0 - Ra0, E0 + Ta0, E2 + Tl2 + Rl2, P1 + Tl1 + Rl1,
                                              K_point, nullptr, nullptr);
         if (k == 1) {
             rec[1].knife = true;
@@ -300,7 +335,7 @@ bool anchor_records(const Vec2* points, const Color* colors, const double* width
     }
 
     rec[1].joint = opt.joint_style;
-    if (opt.joint_style == LJ_miter && cos_theta >= miter_limit_cos) rec[1].joint = LJ_bevel;
+    if (opt.joint_style == LJ_miter && cos_theta >= miter_switch_cos(opt.miter_limit)) rec[1].joint = LJ_bevel;
 
     // Outward, second pass, measured against the first record's fade vector (its thickness
     // vector where it has no fade).
@@ -343,15 +378,25 @@ bool anchor_records(const Vec2* points, const Color* colors, const double* width
     return true;
 }
 
+bool anchor_records(const Vec2* points, const Color* colors, const double* widths,
+                    const polyline_opt* options, bool cap_first, bool cap_last, _st_polyline* rec,
+                    Color* piece_colors, Point& cap_start, Point& cap_end) {
+    Point end_first, end_last;
+    return anchor_records_to_ends(points, colors, widths, options, cap_first, cap_last, rec, piece_colors,
+                                  cap_start, cap_end, end_first, end_last);
+}
+
 void anchor(const Vec2* points, const Color* colors, const double* widths, const polyline_opt* options,
             bool cap_first, bool cap_last) {
     _st_polyline rec[3];
     Color piece_colors[3];
-    Point cap_start, cap_end;
-    if (!anchor_records(points, colors, widths, options, cap_first, cap_last, rec, piece_colors,
-                        cap_start, cap_end))
+    Point cap_start, cap_end, end_first, end_last;
+    if (!anchor_records_to_ends(points, colors, widths, options, cap_first, cap_last, rec, piece_colors,
+                                cap_start, cap_end, end_first, end_last))
         return;
-    anchor_late(points, piece_colors, rec, 3, cap_start, cap_end);
+    // The emission reads the piece's ends as the points where its caps end.
+    const Vec2 ends[3] = {end_first.vec(), points[1], end_last.vec()};
+    anchor_late(ends, piece_colors, rec, 3, cap_start, cap_end, options ? options->cap : LC_fade);
 }
 
 }  // namespace meshpanel

@@ -49,6 +49,33 @@ Point push_cap(vertex_array_holder& cap, const Point& V, const Point& cap_vector
     return K5;
 }
 
+// A round cap: a half disc of the core's radius around the core's end V, from T through
+// the cap vector (pointing out, of length t) to -T, in two quarter arcs so that each walk
+// takes the short way round; then its rim, a half ring from t out to t + r fading to alpha
+// 0, as a round joint's. Drawn at once, as a round joint's arcs are.
+void draw_round_cap(const Point& V, const Point& cap_vector, const _st_polyline& record, const Color& color) {
+    const Point& T = record.T;
+    const float t = static_cast<float>(cap_vector.length());
+    const float r = static_cast<float>(record.R.length());
+    const float dangle = round_joint_dangle(t, r);
+
+    vertex_array_holder disc;
+    disc.set_gl_draw_mode(GL_TRIANGLE_STRIP);
+    Point centre = V;
+    vectors_to_arc(disc, V, color, color, T, cap_vector, dangle, t, 0, false, &centre);
+    vectors_to_arc(disc, V, color, color, cap_vector, -T, dangle, t, 0, false, &centre);
+    disc.draw();
+
+    if (!(r > 0)) return;
+    Color faded = color;
+    faded.a = 0.0f;
+    vertex_array_holder rim;
+    rim.set_gl_draw_mode(GL_TRIANGLE_STRIP);
+    vectors_to_arc(rim, V, color, faded, T, cap_vector, dangle, t, t + r, false, nullptr);
+    vectors_to_arc(rim, V, color, faded, cap_vector, -T, dangle, t, t + r, false, nullptr);
+    rim.draw();
+}
+
 }  // namespace
 
 void push_quad(vertex_array_holder& holder, const Point& Q0, const Point& Q1, const Point& Q2,
@@ -80,7 +107,7 @@ void push_quad_safe(vertex_array_holder& holder, const Point& A, const Color& KA
 }
 
 void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records, int count,
-                 Point cap_start, Point cap_end) {
+                 Point cap_start, Point cap_end, signed char cap_style) {
     const _st_polyline& first = records[0];
     const _st_polyline& joint = records[1];
     const _st_polyline& last = records[2];
@@ -252,6 +279,12 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
         const Point& cap_vector = cap_vectors[k];
         const Point V = Point(points[j]) - cap_vector;
         if (!cap_vector.non_zero()) continue;
+        // A round cap's arcs are strips of their own: the knife, which cuts triangles,
+        // leaves them whole.
+        if (cap_style == LC_round) {
+            draw_round_cap(V, cap_vector, records[j], colors[j]);
+            continue;
+        }
         const Point K5 = push_cap(cap, V, cap_vector, records[j], colors[j]);
 
         // knife and crossed_next carry meaning only once the fade edges have crossed.

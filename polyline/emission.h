@@ -5,6 +5,7 @@
 #include "geometry/color.h"
 #include "geometry/point.h"
 #include "holder/vertex_array_holder.h"
+#include "polyline/polyline.h"
 
 namespace meshpanel {
 
@@ -40,9 +41,10 @@ struct _st_polyline {
 };
 
 // Emits and draws the piece; records are read, never written. A cap vector of (0, 0)
-// means that end has no cap.
+// means that end has no cap. A cap fades along its vector, from the core's end to the end
+// point; for LC_round it is the radius of a half disc around the core's end instead.
 void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records, int count,
-                 Point cap_start, Point cap_end);
+                 Point cap_start, Point cap_end, signed char cap_style = LC_fade);
 
 // Two triangles: (Q0, Q1, Q2), then (Q1, Q2, Q3) when reflexed (strip order) or
 // (Q0, Q2, Q3) when the points run around the quadrilateral.

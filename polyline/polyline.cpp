@@ -57,8 +57,42 @@ void draw_piece(const piece_point& a, const piece_point& joint, const piece_poin
     anchor(points, colors, widths, options, cap_first, cap_last);
 }
 
+// Halfway along the closing segment, from the last point back to the first.
+piece_point halfway_closing(const line_input& in, int last) {
+    return piece_point{Point::midpoint(in.point(last), in.point(0)).vec(),
+                       Color_between(in.color(last), in.color(0), 0.5f),
+                       (in.width(last) + in.width(0)) * 0.5};
+}
+
+// The points a closed line goes round: a last point equal to the first only closes the
+// line by hand, and joining it to the first would make a segment of length 0.
+int closed_count(const line_input& in, int count) {
+    if (count < 2) return count;
+    const Vec2 first = in.point(0), last = in.point(count - 1);
+    return (first.x == last.x && first.y == last.y) ? count - 1 : count;
+}
+
+// A closed line is the open line's cycle of pieces without its two ends: one piece per
+// point, each from the midpoint before it to the midpoint after it, the closing segment
+// cut at its midpoint like any other. The first piece starts halfway along the closing
+// segment, so each piece is the one that an open line through the same points would draw
+// at that point as an interior joint.
+void draw_closed_loop(const line_input& in, int count, const polyline_opt* options) {
+    const piece_point start = halfway_closing(in, count - 1);
+    piece_point m = start;
+    for (int i = 0; i < count - 1; ++i) {
+        const piece_point next = halfway(in, i);
+        draw_piece(m, given(in, i), next, options, false, false);
+        m = next;
+    }
+    draw_piece(m, given(in, count - 1), start, options, false, false);
+}
+
 void draw_line(const line_input& in, int count, const polyline_opt* options) {
     // Fewer than two points make no line.
+    if (count < 2) return;
+    const bool closed = options && options->closed;
+    if (closed) count = closed_count(in, count);
     if (count < 2) return;
     // One density for the whole line, however the global one changes meanwhile.
     const line_density density;
@@ -68,6 +102,11 @@ void draw_line(const line_input& in, int count, const polyline_opt* options) {
     // to the line's outline.
     if (count == 2) {
         draw_piece(given(in, 0), halfway(in, 0), given(in, 1), options, true, true);
+        return;
+    }
+    // Three or more points close into a loop; two stay the two-point line above.
+    if (closed) {
+        draw_closed_loop(in, count, options);
         return;
     }
     if (count == 3) {

@@ -17,11 +17,23 @@ constexpr signed char LJ_miter = 0;  // becomes a bevel at very sharp joints
 constexpr signed char LJ_bevel = 1;
 constexpr signed char LJ_round = 2;
 
-// Cap styles for the two ends of an open line.
-constexpr signed char LC_fade = 0;  // the core fades out beyond the end point
+// Cap styles for the two ends of an open line. The fading cap ends the core one pixel short
+// of the end point (fade_scale pixels when the caps are scaled) and fades it out over the
+// rest. The others are the caps of other stroke APIs, their rims fading over the same band
+// as the side rims: butt ends the line at the end point (alpha half way across the end
+// point's line), square extends it by half the width, round ends it in a half disc of the
+// end's width around the end point.
+constexpr signed char LC_fade = 0;
 constexpr signed char LC_butt = 1;
 constexpr signed char LC_round = 2;
 constexpr signed char LC_square = 3;
+
+// The miter limit the tessellator has always used: a miter joint whose tip would reach
+// further than this many line widths from the joint point, measured as the miter length
+// over the width, 1 / sin(angle / 2), becomes a bevel. This is a joint angle of about
+// 11.65 degrees; the value is the one whose switching cosine, 1 - 2 / limit^2, is exactly
+// the cosine 0.979386 of that switch, so that the default keeps it to the last bit.
+constexpr double ostrel_default_miter_limit = 9.84994628100195;
 
 // Every member has a default, and the defaults draw what a null options pointer draws, so
 // `polyline_opt o{}; o.joint_style = LJ_round;` changes only the joints. The first five
@@ -35,6 +47,9 @@ struct polyline_opt {
     bool side_fade_unscaled = false;  // ... but not the side rims
     bool closed = false;              // join the last point back to the first
     signed char cap = LC_fade;        // how an open line ends
+    // Miter joints whose miter length over the width reaches this become bevels; at 1 or
+    // less every miter is a bevel.
+    double miter_limit = ostrel_default_miter_limit;
 };
 
 // The pixel density the width table is tuned for, and the display's (96 until set). The
