@@ -4,7 +4,7 @@
 file(READ ${SOURCE_DIR}/docs/Doxyfile config)
 string(APPEND config "\nOUTPUT_DIRECTORY = \"${OUTPUT_DIR}\"\nPROJECT_NUMBER = ${VERSION}\n")
 if(STRICT)
-  string(APPEND config "WARN_AS_ERROR = FAIL_ON_WARNINGS\nGENERATE_HTML = NO\n")
+  string(APPEND config "WARN_AS_ERROR = FAIL_ON_WARNINGS\n")
 endif()
 file(MAKE_DIRECTORY ${OUTPUT_DIR})
 file(WRITE ${OUTPUT_DIR}/Doxyfile "${config}")
