@@ -1,25 +1,34 @@
-// RGBA colours as four floats, nominally 0..1, and the blend and conversion routines.
+/// @file
+/// RGBA colours as four floats, nominally 0..1, and the blend and conversion routines.
 #pragma once
 
 namespace meshpanel {
 
+/// A colour as red, green, blue and alpha, in this order.
 struct Color {
+    ///@{
+    /// A channel, nominally 0..1.
     float r, g, b, a;
+    ///@}
 };
 
-// Channel by number: 0 r, 1 g, 2 b; any other number gives r (alpha is not reachable).
+/// Channel by number: 0 r, 1 g, 2 b; any other number gives r (alpha is not reachable).
 float& Color_get(Color& c, int channel);
 
-// A·(1 − t) + B·t in all four channels, t clamped to 0..1 first.
+/// A·(1 − t) + B·t in all four channels, t clamped to 0..1 first.
 Color Color_between(const Color& A, const Color& B, float t);
 
-// In place on r, g, b (alpha untouched): exact selects the piecewise sRGB curve, otherwise
-// the power 2.2.
+///@{
+/// In place on r, g, b (alpha untouched): exact selects the piecewise sRGB curve, otherwise
+/// the power 2.2.
 void sRGBtolinear(Color& c, bool exact);
 void lineartosRGB(Color& c, bool exact);
+///@}
 
-// h in degrees 0..360 (−1 for black, 0 for any other grey), s and v in 0..1.
+///@{
+/// h in degrees 0..360 (−1 for black, 0 for any other grey), s and v in 0..1.
 void RGBtoHSV(float r, float g, float b, float* h, float* s, float* v);
 void HSVtoRGB(float* r, float* g, float* b, float h, float s, float v);
+///@}
 
 }  // namespace meshpanel

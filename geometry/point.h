@@ -1,38 +1,50 @@
-// 2-D points and vectors in window pixels: x to the right, y downwards. Every statement
-// about turning or sides in this toolkit is made for that y-down screen.
+/// @file
+/// 2-D points and vectors in window pixels: x to the right, y downwards. Every statement
+/// about turning or sides in this toolkit is made for that y-down screen.
 #pragma once
 
 #include <cmath>
 
+/// Every type, function, constant and global of meshpanel. Code written against the bare
+/// names compiles after `using namespace meshpanel;`.
 namespace meshpanel {
 
-// The smallest magnitude treated as different from zero; only Point::normalize and
-// Point::negligible test against it.
+/// The smallest magnitude treated as different from zero; only Point::normalize and
+/// Point::negligible test against it.
 constexpr double ostrel_min_alw = 1e-11;
 
-// The bare record that callers hand to the tessellator. Default construction leaves it
-// unset, like any plain record.
+/// The bare record that callers hand to the tessellator. Default construction leaves it
+/// unset, like any plain record.
 struct Vec2 {
+    ///@{
+    /// A coordinate in pixels: x to the right, y downwards.
     double x, y;
+    ///@}
 };
 
-// A value type over Vec2 with no data of its own, so an array of Point has the layout of
-// an array of Vec2.
+/// A value type over Vec2 with no data of its own, so an array of Point has the layout of
+/// an array of Vec2.
 class Point : public Vec2 {
 public:
+    ///@{
+    /// The origin, a copy of a record or point, or the point (ax, ay).
     Point() { clear(); }
     Point(const Vec2& v) { x = v.x; y = v.y; }
     Point(const Point& p) : Vec2() { x = p.x; y = p.y; }
     Point(double ax, double ay) { x = ax; y = ay; }
+    ///@}
 
+    /// Back to the origin.
     void clear() { x = 0.0; y = 0.0; }
+    /// Both coordinates at once.
     void set(double ax, double ay) { x = ax; y = ay; }
+    /// Negates both coordinates: the vector turned round.
     void opposite() { x = -x; y = -y; }
-    // (x, y) -> (-y, x): a quarter turn clockwise on the y-down screen.
+    /// (x, y) -> (-y, x): a quarter turn clockwise on the y-down screen.
     void perpen() { const double t = x; x = -y; y = t; }
 
-    // Scales to unit length unless the vector is too short to have a direction; returns
-    // the length it had, which callers keep.
+    /// Scales to unit length unless the vector is too short to have a direction; returns
+    /// the length it had, which callers keep.
     double normalize() {
         const double L = length();
         if (L > ostrel_min_alw) {
@@ -42,63 +54,77 @@ public:
         return L;
     }
 
-    // Component by component: negate where the sign (positive or not) differs from a's.
+    /// Component by component: negate where the sign (positive or not) differs from a's.
     void follow_signs(const Point& a) {
         if ((x > 0) != (a.x > 0)) x = -x;
         if ((y > 0) != (a.y > 0)) y = -y;
     }
 
+    ///@{
+    /// Componentwise assignment, subtraction and scaling in place.
     Point& operator=(const Point& p) { x = p.x; y = p.y; return *this; }
     Point& operator-=(const Point& p) { x -= p.x; y -= p.y; return *this; }
     Point& operator*=(double k) { x *= k; y *= k; return *this; }
+    ///@}
 
+    /// The bare record, as the tessellator's arrays hold it.
     Vec2 vec() const { return Vec2{x, y}; }
+    /// The Euclidean length.
     double length() const { return std::sqrt(x * x + y * y); }
+    ///@{
+    /// Whether both coordinates are exactly zero, or not.
     bool is_zero() const { return x == 0.0 && y == 0.0; }
     bool non_zero() const { return !is_zero(); }
+    ///@}
 
+    ///@{
+    /// Componentwise sum, difference, negation and scaling, by value.
     Point operator+(const Point& p) const { return Point(x + p.x, y + p.y); }
     Point operator-(const Point& p) const { return Point(x - p.x, y - p.y); }
     Point operator-() const { return Point(-x, -y); }
     Point operator*(double k) const { return Point(k * x, k * y); }
+    ///@}
 
-    // Twice the signed area of the triangle: positive when P1, P2, P3 turn clockwise on
-    // the y-down screen.
+    /// Twice the signed area of the triangle: positive when P1, P2, P3 turn clockwise on
+    /// the y-down screen.
     static double signed_area(const Point& P1, const Point& P2, const Point& P3) {
         return (P2.x - P1.x) * (P3.y - P1.y) - (P3.x - P1.x) * (P2.y - P1.y);
     }
 
-    // The two componentwise products, not their sum: callers add out.x + out.y themselves.
+    /// The two componentwise products, not their sum: callers add out.x + out.y themselves.
     static void dot(const Point& a, const Point& b, Point& out) {
         out.x = a.x * b.x;
         out.y = a.y * b.y;
     }
 
+    /// Whether M lies strictly within ±ostrel_min_alw.
     static bool negligible(double M) { return -ostrel_min_alw < M && M < ostrel_min_alw; }
 
+    /// The squared distance from A to B, without the square root.
     static double distance_squared(const Point& A, const Point& B) {
         return (A.x - B.x) * (A.x - B.x) + (A.y - B.y) * (A.y - B.y);
     }
 
+    /// Halfway between A and B.
     static Point midpoint(const Point& A, const Point& B) { return (A + B) * 0.5; }
 
-    // Whether D points from c towards b: the scalar product of D and b - c is positive.
+    /// Whether D points from c towards b: the scalar product of D and b - c is positive.
     static bool anchor_outward_D(Point& D, const Point& b, const Point& c) {
         return (b.x * D.x - c.x * D.x + b.y * D.y - c.y * D.y) > 0;
     }
 
-    // Makes D point towards b (reverse false) or away from it (reverse true); returns
-    // whether D was negated. A D perpendicular to b - c counts as pointing away from b.
+    /// Makes D point towards b (reverse false) or away from it (reverse true); returns
+    /// whether D was negated. A D perpendicular to b - c counts as pointing away from b.
     static bool anchor_outward(Point& D, const Point& b, const Point& c, bool reverse) {
         if (anchor_outward_D(D, b, c) == !reverse) return false;
         D.opposite();
         return true;
     }
 
-    // Intersects the infinite lines P1P2 and P3P4. Codes: 0 parallel, 1 within both
-    // segments, 2 coincident, 3 outside P1P2 only, 4 outside P3P4 only, 5 outside both.
-    // The parameters (ua along P1 -> P2, ub along P3 -> P4) are written only for the codes
-    // that have them (1, 3, 4, 5), and only through pointers that are not null.
+    /// Intersects the infinite lines P1P2 and P3P4. Codes: 0 parallel, 1 within both
+    /// segments, 2 coincident, 3 outside P1P2 only, 4 outside P3P4 only, 5 outside both.
+    /// The parameters (ua along P1 -> P2, ub along P3 -> P4) are written only for the codes
+    /// that have them (1, 3, 4, 5), and only through pointers that are not null.
     static int intersect(const Point& P1, const Point& P2, const Point& P3, const Point& P4,
                          Point& Pout, double* ua_out, double* ub_out) {
         const double denominator = (P4.y - P3.y) * (P2.x - P1.x) - (P4.x - P3.x) * (P2.y - P1.y);
@@ -133,7 +159,10 @@ public:
     }
 };
 
+///@{
+/// a + b or a - b (a or -a) as plus says: the two sides of a line in one expression.
 inline Point plus_minus(const Point& a, const Point& b, bool plus) { return plus ? a + b : a - b; }
 inline Point plus_minus(const Point& a, bool plus) { return plus ? a : -a; }
+///@}
 
 }  // namespace meshpanel

@@ -1,5 +1,6 @@
-// Splitting coloured triangles along a line. A knife is two points on the line and a
-// reference point naming a side of it: the reference side and the far side.
+/// @file
+/// Splitting coloured triangles along a line. A knife is two points on the line and a
+/// reference point naming a side of it: the reference side and the far side.
 #pragma once
 
 #include "geometry/color.h"
@@ -8,26 +9,32 @@
 
 namespace meshpanel {
 
-// One triangle cut: T1/C1 slots 0..2 hold the triangle on entry; on return T1 is the
-// far-side piece and T2 the reference-side piece. A piece of 4 vertices is a quadrilateral
-// in strip order, standing for the triangles (0, 1, 2) and (1, 2, 3).
+/// One triangle cut: T1/C1 slots 0..2 hold the triangle on entry; on return T1 is the
+/// far-side piece and T2 the reference-side piece. A piece of 4 vertices is a quadrilateral
+/// in strip order, standing for the triangles (0, 1, 2) and (1, 2, 3).
 struct _st_knife_cut {
+    /// The triangle on entry; the far-side piece on return.
     Point T1[4];
+    /// The colours of T1's vertices.
     Color C1[4];
+    /// The reference-side piece on return.
     Point T2[4];
+    /// The colours of T2's vertices.
     Color C2[4];
+    /// How many vertices of T1 hold the far-side piece on return: 0, 3 or 4.
     int T1c;
+    /// How many vertices of T2 hold the reference-side piece on return: 0, 3 or 4.
     int T2c;
 };
 
-// Returns how many of the triangle's vertices lie on the reference side (0..3).
+/// Returns how many of the triangle's vertices lie on the reference side (0..3).
 int triangle_knife_cut(const Point& K0, const Point& K1, const Point& Kref, _st_knife_cut& cut);
 
-// Keeps, in place, only the far-side part of every whole triangle of the holder.
+/// Keeps, in place, only the far-side part of every whole triangle of the holder.
 void vah_knife_cut(vertex_array_holder& holder, const Point& K0, const Point& K1, const Point& Kref);
 
-// Appends to target what of every whole source triangle lies outside the wedge at apex K1
-// between the rays towards K0 and K2. The source is not changed.
+/// Appends to target what of every whole source triangle lies outside the wedge at apex K1
+/// between the rays towards K0 and K2. The source is not changed.
 void vah_dual_knife_cut(vertex_array_holder& source, vertex_array_holder& target,
                         const Point& K0, const Point& K1, const Point& K2);
 

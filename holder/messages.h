@@ -1,29 +1,30 @@
-// Where the toolkit's diagnostic lines go. They report geometry that could not be built as
-// asked ("intersection failed: ...", "trapped in loop: ...") and a holder refusing vertices;
-// the drawing goes on in each case, so they are information, not errors.
+/// @file
+/// Where the toolkit's diagnostic lines go. They report geometry that could not be built as
+/// asked ("intersection failed: ...", "trapped in loop: ...") and a holder refusing vertices;
+/// the drawing goes on in each case, so they are information, not errors.
 #pragma once
 
 namespace meshpanel {
 
-// Receives one message, without a trailing newline. It may be called from any thread that
-// draws, so a handler that keeps state must guard it.
+/// Receives one message, without a trailing newline. It may be called from any thread that
+/// draws, so a handler that keeps state must guard it.
 using message_handler = void (*)(const char* text);
 
-// Writes the line to standard output, as puts does.
+/// Writes the line to standard output, as puts does.
 void print_message_line(const char* text);
 
-// Sets the handler for every thread and returns the one it replaces. The default is
-// print_message_line; null silences the messages.
+/// Sets the handler for every thread and returns the one it replaces. The default is
+/// print_message_line; null silences the messages.
 message_handler set_message_handler(message_handler handler);
 
-// The handler in force now (null when silenced).
+/// The handler in force now (null when silenced).
 message_handler current_message_handler();
 
-// Hands text to the handler in force, if any.
+/// Hands text to the handler in force, if any.
 void report_message(const char* text);
 
-// printf-style formatting into a bounded buffer, then report_message. Longer messages are
-// cut at 255 characters.
+/// printf-style formatting into a bounded buffer, then report_message. Longer messages are
+/// cut at 255 characters.
 void report_messagef(const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))

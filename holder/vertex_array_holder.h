@@ -1,6 +1,7 @@
-// A fixed-capacity buffer of coloured 2-D vertices, handed to OpenGL with one
-// glDrawArrays. When it fills up it draws what it has and carries over the vertices the
-// current primitive still needs, so strips, fans and line strips stay continuous.
+/// @file
+/// A fixed-capacity buffer of coloured 2-D vertices, handed to OpenGL with one
+/// glDrawArrays. When it fills up it draws what it has and carries over the vertices the
+/// current primitive still needs, so strips, fans and line strips stay continuous.
 #pragma once
 
 #include "geometry/color.h"
@@ -9,54 +10,71 @@
 
 namespace meshpanel {
 
+/// How many vertices a holder stores before it draws and carries over.
 constexpr int holder_capacity = 256;
 
-// The line a holder prints when it refuses to take more vertices.
+/// The line a holder prints when it refuses to take more vertices.
 constexpr const char* holder_refusal_message =
     "vertex_array_holder: buffer not large enough to push another vah.";
 
+/// Coloured vertices for one glDrawArrays in one primitive mode; a plain local object,
+/// filled, drawn and dropped within one draw.
 class vertex_array_holder {
 public:
+    /// How many slots are in use.
     int vertex_count;
+    /// The primitive mode of the draw call: one of the draw_ constants (OpenGL's numbers).
     int draw_mode;
-    bool repeat_next_push;  // the next push stores its vertex twice
+    bool repeat_next_push;  ///< the next push stores its vertex twice
+    /// Positions, two floats per slot.
     float xy[holder_capacity * 2];
+    /// Colours, four floats per slot (r, g, b, a).
     float rgba[holder_capacity * 4];
 
-    // Arrays are left untouched: slots at and above vertex_count are never read.
+    /// Arrays are left untouched: slots at and above vertex_count are never read.
     vertex_array_holder() : vertex_count(0), draw_mode(draw_triangles), repeat_next_push(false) {}
 
+    /// Sets the primitive mode of the next draw.
     void set_gl_draw_mode(int mode) { draw_mode = mode; }
+    /// How many slots are in use.
     int get_count() const { return vertex_count; }
 
-    // Appends one vertex (alpha 0 when transparent) and returns its slot. When this push
-    // fills the holder and the flush runs, the slot is where the carry-over put the vertex
-    // (0 or 1), or -1 when the mode keeps no copy of it.
+    /// Appends one vertex (alpha 0 when transparent) and returns its slot. When this push
+    /// fills the holder and the flush runs, the slot is where the carry-over put the vertex
+    /// (0 or 1), or -1 when the mode keeps no copy of it.
     int push(const Point& P, const Color& C, bool transparent);
+    /// Three pushes in a row, each with its own colour and transparency flag.
     void push3(const Point& P1, const Point& P2, const Point& P3,
                const Color& C1, const Color& C2, const Color& C3,
                bool trans1, bool trans2, bool trans3);
-    // Appends every vertex of another holder as stored; refused, with a message, when the
-    // sum of the counts would pass holder_capacity - 5.
+    /// Appends every vertex of another holder as stored; refused, with a message, when the
+    /// sum of the counts would pass holder_capacity - 5.
     void push(const vertex_array_holder& other);
 
+    /// The position in slot i.
     Point get(int i) const { return Point(xy[i * 2], xy[i * 2 + 1]); }
+    /// The colour in slot i, as stored (a transparent push stored alpha 0).
     Color get_color(int i) const {
         return Color{rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2], rgba[i * 4 + 3]};
     }
-    // Slot vertex_count + d, clamped to 0..holder_capacity-1.
+    /// Slot vertex_count + d, clamped to 0..holder_capacity-1.
     Point get_relative_end(int d) const;
+    /// Overwrites slot i with P and C as given.
     void replace(int i, Point P, Color C);
+    /// Copies slot from into slot to, position and colour.
     void move(int to, int from);
-    // Pushes the last stored vertex again, opaque flag (its stored alpha is kept); does
-    // nothing on an empty holder.
+    /// Pushes the last stored vertex again, opaque flag (its stored alpha is kept); does
+    /// nothing on an empty holder.
     void repeat_last_push();
 
+    /// Hands the stored vertices to the thread's vertex sink, or else to glDrawArrays;
+    /// keeps them. A holder with no vertices draws nothing.
     void draw();
+    /// draw, then empties the holder.
     void draw_and_flush();
 
 private:
-    // repeat_last_push, returning the copy's slot as push does (-1: nothing to copy).
+    /// repeat_last_push, returning the copy's slot as push does (-1: nothing to copy).
     int push_copy_of_last();
 };
 

@@ -1,5 +1,6 @@
-// Joint anchoring: the geometry of one three-point piece, oriented to the outer side of
-// its turn, handed to anchor_late. Also the two-point segment's end records.
+/// @file
+/// Joint anchoring: the geometry of one three-point piece, oriented to the outer side of
+/// its turn, handed to anchor_late. Also the two-point segment's end records.
 #pragma once
 
 #include "geometry/color.h"
@@ -8,15 +9,15 @@
 
 namespace meshpanel {
 
-// Prepares and draws the piece points[0..2]; caps on request at its first and last point.
+/// Prepares and draws the piece points[0..2]; caps on request at its first and last point.
 void anchor(const Vec2* points, const Color* colors, const double* widths, const polyline_opt* options,
             bool cap_first, bool cap_last);
 
-// Negates V unless it lies on the same side of the line a-b as ref (both taken from a);
-// an area of exactly 0 counts as the non-negative side.
+/// Negates V unless it lies on the same side of the line a-b as ref (both taken from a);
+/// an area of exactly 0 counts as the non-negative side.
 void same_side_of_line(Point& V, const Point& ref, const Point& a, const Point& b);
 
-// The two-point line points[0..1], drawn with caps on request.
+/// The two-point line points[0..1], drawn with caps on request.
 void segment(const Vec2* points, const Color* colors, const double* widths, const polyline_opt* options,
              bool cap_first, bool cap_last);
 

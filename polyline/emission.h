@@ -1,5 +1,6 @@
-// Turns one prepared three-point piece into triangles and draws them: core, inner rim,
-// joint fill, outer rims, joint rim, caps.
+/// @file
+/// Turns one prepared three-point piece into triangles and draws them: core, inner rim,
+/// joint fill, outer rims, joint rim, caps.
 #pragma once
 
 #include "geometry/color.h"
@@ -9,54 +10,54 @@
 
 namespace meshpanel {
 
-// Marks a point without a joint (the ends of a piece).
+/// Marks a point without a joint (the ends of a piece).
 constexpr signed char LJ_end = 101;
 
-// The smallest cut_ratio that counts.
+/// The smallest cut_ratio that counts.
 constexpr float cri_core_adapt = 0.0001f;
 
-// One point of a piece. T, R, T_in, R_in and joint_T point to the outer side of the turn.
+/// One point of a piece. T, R, T_in, R_in and joint_T point to the outer side of the turn.
 struct _st_polyline {
-    Point joint_T;      // joint point -> outer core corner (miter tip)
-    Point joint_R;      // outer core corner -> outer fade corner
-    Point T;            // thickness vector of this point's segment
-    Point R;            // fade vector of this point's segment
-    Point C;            // unit direction of this point's segment; (0, 0) at gentle turns
-    Point T_in;         // thickness vector of the arriving segment, at this point's width
-    Point R_in;         // fade vector of the arriving segment
-    float t;            // core thickness
-    float r;            // fade radius
-    bool core_crossed;  // a short segment's far core line is crossed by the other's inner core edge
-    bool fade_crossed;  // ... its far fade line by the other's inner fade edge
-    bool crossed_next;  // the short segment is the leaving one
-    Point cut_core;     // long segment's inner core edge on the short segment's far line
-    Point cut_fade;     // long segment's inner fade edge there; the knife's second point
-    float cut_ratio;    // cut_core along the long inner core edge: 0 far end, 1 joint
-    bool knife;         // cut_core -> cut_fade trims the short segment's cap
-    signed char joint;  // LJ_miter, LJ_bevel, LJ_round, other (no fill) or LJ_end
+    Point joint_T;      ///< joint point -> outer core corner (miter tip)
+    Point joint_R;      ///< outer core corner -> outer fade corner
+    Point T;            ///< thickness vector of this point's segment
+    Point R;            ///< fade vector of this point's segment
+    Point C;            ///< unit direction of this point's segment; (0, 0) at gentle turns
+    Point T_in;         ///< thickness vector of the arriving segment, at this point's width
+    Point R_in;         ///< fade vector of the arriving segment
+    float t;            ///< core thickness
+    float r;            ///< fade radius
+    bool core_crossed;  ///< a short segment's far core line is crossed by the other's inner core edge
+    bool fade_crossed;  ///< ... its far fade line by the other's inner fade edge
+    bool crossed_next;  ///< the short segment is the leaving one
+    Point cut_core;     ///< long segment's inner core edge on the short segment's far line
+    Point cut_fade;     ///< long segment's inner fade edge there; the knife's second point
+    float cut_ratio;    ///< cut_core along the long inner core edge: 0 far end, 1 joint
+    bool knife;         ///< cut_core -> cut_fade trims the short segment's cap
+    signed char joint;  ///< LJ_miter, LJ_bevel, LJ_round, other (no fill) or LJ_end
 
-    // Only the points start at (0, 0); the anchoring sets every scalar that emission reads
-    // for the record it fills, and nothing reads the others.
+    /// Only the points start at (0, 0); the anchoring sets every scalar that emission reads
+    /// for the record it fills, and nothing reads the others.
     _st_polyline() {}
 };
 
-// Emits and draws the piece; records are read, never written. A cap vector of (0, 0)
-// means that end has no cap. A cap fades along its vector, from the core's end to the end
-// point; for LC_round it is the radius of a half disc around the core's end instead.
+/// Emits and draws the piece; records are read, never written. A cap vector of (0, 0)
+/// means that end has no cap. A cap fades along its vector, from the core's end to the end
+/// point; for LC_round it is the radius of a half disc around the core's end instead.
 void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records, int count,
                  Point cap_start, Point cap_end, signed char cap_style = LC_fade);
 
-// Two triangles: (Q0, Q1, Q2), then (Q1, Q2, Q3) when reflexed (strip order) or
-// (Q0, Q2, Q3) when the points run around the quadrilateral.
+/// Two triangles: (Q0, Q1, Q2), then (Q1, Q2, Q3) when reflexed (strip order) or
+/// (Q0, Q2, Q3) when the points run around the quadrilateral.
 void push_quad(vertex_array_holder& holder, const Point& Q0, const Point& Q1, const Point& Q2,
                const Point& Q3, const Color& k0, const Color& k1, const Color& k2, const Color& k3,
                bool t0, bool t1, bool t2, bool t3, bool reflexed);
 
-// Whether Q2 and Q3 are in the wrong order to continue a strip from Q0, Q1.
+/// Whether Q2 and Q3 are in the wrong order to continue a strip from Q0, Q1.
 bool quad_is_reflexed(const Point& Q0, const Point& Q1, const Point& Q2, const Point& Q3);
 
-// Continues a strip from the holder's last two vertices with A and B, in whichever order
-// keeps it from folding over.
+/// Continues a strip from the holder's last two vertices with A and B, in whichever order
+/// keeps it from folding over.
 void push_quad_safe(vertex_array_holder& holder, const Point& A, const Color& KA, bool tA,
                     const Point& B, const Color& KB, bool tB);
 

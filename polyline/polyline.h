@@ -1,6 +1,7 @@
-// The polyline tessellator's public interface: points, each with its own colour and width,
-// become a solid core bordered by rims that fade to alpha 0, with miter, bevel or round
-// joints and fading caps, drawn through the current OpenGL context (or vertex sink).
+/// @file
+/// The polyline tessellator's public interface: points, each with its own colour and width,
+/// become a solid core bordered by rims that fade to alpha 0, with miter, bevel or round
+/// joints and fading caps, drawn through the current OpenGL context (or vertex sink).
 #pragma once
 
 #include <atomic>
@@ -12,57 +13,66 @@
 
 namespace meshpanel {
 
-// Joint styles. Any other value draws joints without fill.
-constexpr signed char LJ_miter = 0;  // becomes a bevel at very sharp joints
+/// Joint styles. Any other value draws joints without fill.
+constexpr signed char LJ_miter = 0;  ///< becomes a bevel at very sharp joints
+/// A joint cut straight across its outer corner.
 constexpr signed char LJ_bevel = 1;
+/// A joint filled with an arc around the point.
 constexpr signed char LJ_round = 2;
 
-// Cap styles for the two ends of an open line. The fading cap ends the core one pixel short
-// of the end point (fade_scale pixels when the caps are scaled) and fades it out over the
-// rest. The others are the caps of other stroke APIs, their rims fading over the same band
-// as the side rims: butt ends the line at the end point (alpha half way across the end
-// point's line), square extends it by half the width, round ends it in a half disc of the
-// end's width around the end point.
-constexpr signed char LC_fade = 0;
+/// Cap styles for the two ends of an open line. The fading cap ends the core one pixel short
+/// of the end point (fade_scale pixels when the caps are scaled) and fades it out over the
+/// rest. The others are the caps of other stroke APIs, their rims fading over the same band
+/// as the side rims: butt ends the line at the end point (alpha half way across the end
+/// point's line), square extends it by half the width, round ends it in a half disc of the
+/// end's width around the end point.
+constexpr signed char LC_fade = 0;  ///< the core fades out beyond the end point
+/// The core ends at the end point.
 constexpr signed char LC_butt = 1;
+/// A half disc beyond the end point.
 constexpr signed char LC_round = 2;
+/// The core goes on half a width beyond the end point.
 constexpr signed char LC_square = 3;
 
-// The miter limit the tessellator has always used: a miter joint whose tip would reach
-// further than this many line widths from the joint point, measured as the miter length
-// over the width, 1 / sin(angle / 2), becomes a bevel. This is a joint angle of about
-// 11.65 degrees; the value is the one whose switching cosine, 1 - 2 / limit^2, is exactly
-// the cosine 0.979386 of that switch, so that the default keeps it to the last bit.
+/// The miter limit the tessellator has always used: a miter joint whose tip would reach
+/// further than this many line widths from the joint point, measured as the miter length
+/// over the width, 1 / sin(angle / 2), becomes a bevel. This is a joint angle of about
+/// 11.65 degrees; the value is the one whose switching cosine, 1 - 2 / limit^2, is exactly
+/// the cosine 0.979386 of that switch, so that the default keeps it to the last bit.
 constexpr double ostrel_default_miter_limit = 9.84994628100195;
 
-// Every member has a default, and the defaults draw what a null options pointer draws, so
-// `polyline_opt o{}; o.joint_style = LJ_round;` changes only the joints. The first five
-// members keep their order: `{style, fade_scaled, fade_scale, cap_unscaled, side_unscaled}`
-// still initialises them.
+/// Every member has a default, and the defaults draw what a null options pointer draws, so
+/// `polyline_opt o{}; o.joint_style = LJ_round;` changes only the joints. The first five
+/// members keep their order: `{style, fade_scaled, fade_scale, cap_unscaled, side_unscaled}`
+/// still initialises them.
 struct polyline_opt {
+    /// LJ_miter, LJ_bevel or LJ_round.
     signed char joint_style = LJ_miter;
-    bool fade_scaled = false;         // multiply the fade by fade_scale ...
+    bool fade_scaled = false;         ///< multiply the fade by fade_scale ...
+    /// The factor of the fade's width and the caps' length when fade_scaled is set.
     double fade_scale = 1.0;
-    bool cap_fade_unscaled = false;   // ... but not the caps
-    bool side_fade_unscaled = false;  // ... but not the side rims
-    bool closed = false;              // join the last point back to the first
-    signed char cap = LC_fade;        // how an open line ends
-    // Miter joints whose miter length over the width reaches this become bevels; at 1 or
-    // less every miter is a bevel.
+    bool cap_fade_unscaled = false;   ///< ... but not the caps
+    bool side_fade_unscaled = false;  ///< ... but not the side rims
+    bool closed = false;              ///< join the last point back to the first
+    signed char cap = LC_fade;        ///< how an open line ends
+    /// Miter joints whose miter length over the width reaches this become bevels; at 1 or
+    /// less every miter is a bevel.
     double miter_limit = ostrel_default_miter_limit;
 };
 
-// The pixel density the width table is tuned for, and the display's (96 until set). The
-// display's may be set at any time from any thread; each polyline call reads it once, when
-// it starts, so one line is never drawn with two densities.
+/// The pixel density the width table is tuned for, and the display's (96 until set). The
+/// display's may be set at any time from any thread; each polyline call reads it once, when
+/// it starts, so one line is never drawn with two densities.
 constexpr double ostrel_standard_PPI = 111.94;
+/// The display's density: atomic, so setting it never races with a line being drawn.
 extern std::atomic<double> ostrel_actual_PPI;
 
-// A density for the calling thread alone, in place of ostrel_actual_PPI, for the object's
-// lifetime (for a thread that draws for a window on another screen, say). Restores the
-// previous one.
+/// A density for the calling thread alone, in place of ostrel_actual_PPI, for the object's
+/// lifetime (for a thread that draws for a window on another screen, say). Restores the
+/// previous one.
 class scoped_display_ppi {
 public:
+    /// Sets this thread's density to ppi until the object goes.
     explicit scoped_display_ppi(double ppi);
     ~scoped_display_ppi();
     scoped_display_ppi(const scoped_display_ppi&) = delete;
@@ -73,34 +83,38 @@ private:
     const double* previous_;
 };
 
-// Draws the polyline of `count` points; fewer than two points or a null array draw
-// nothing. `options` may be null: miter joints, no fade scaling.
+/// Draws the polyline of `count` points; fewer than two points or a null array draw
+/// nothing. `options` may be null: miter joints, no fade scaling.
 void polyline(const Vec2* points, const Color* colors, const double* widths, int count,
               const polyline_opt* options);
 
-// The same with a size_t count. A count beyond the largest int draws nothing and reports
-// a message.
+/// The same with a size_t count. A count beyond the largest int draws nothing and reports
+/// a message.
 void polyline(const Vec2* points, const Color* colors, const double* widths, std::size_t count,
               const polyline_opt* options = nullptr);
 
-// Points as two floats or two doubles each, back to back (x0 y0 x1 y1 ...). Each draws
-// exactly what the Vec2 form draws for the same values.
+///@{
+/// Points as two floats or two doubles each, back to back (x0 y0 x1 y1 ...). Each draws
+/// exactly what the Vec2 form draws for the same values.
 void polyline(const float* xy, const Color* colors, const double* widths, std::size_t count,
               const polyline_opt* options = nullptr);
 void polyline(const double* xy, const Color* colors, const double* widths, std::size_t count,
               const polyline_opt* options = nullptr);
+///@}
 
-// One colour and one width for the whole line.
+///@{
+/// One colour and one width for the whole line.
 void polyline(const Vec2* points, std::size_t count, const Color& color, double width,
               const polyline_opt* options = nullptr);
 void polyline(const float* xy, std::size_t count, const Color& color, double width,
               const polyline_opt* options = nullptr);
 void polyline(const double* xy, std::size_t count, const Color& color, double width,
               const polyline_opt* options = nullptr);
+///@}
 
-// Whether P is a caller's point record that the float or double forms can read directly: a
-// standard-layout struct of exactly two members x and y of one type, float or double, in
-// that order.
+/// Whether P is a caller's point record that the float or double forms can read directly: a
+/// standard-layout struct of exactly two members x and y of one type, float or double, in
+/// that order.
 template <class P, class = void>
 struct is_xy_record : std::false_type {};
 template <class P>
@@ -111,7 +125,8 @@ struct is_xy_record<P, std::void_t<decltype(P::x), decltype(P::y)>>
                           std::is_same<decltype(P::x), double>::value) &&
                          sizeof(P) == 2 * sizeof(decltype(P::x))> {};
 
-// A caller's own point records (a std::vector's data(), an array), read in place.
+///@{
+/// A caller's own point records (a std::vector's data(), an array), read in place.
 template <class P, class = std::enable_if_t<is_xy_record<P>::value && !std::is_same<P, Vec2>::value>>
 void polyline(const P* points, std::size_t count, const Color& color, double width,
               const polyline_opt* options = nullptr) {
@@ -122,5 +137,6 @@ void polyline(const P* points, const Color* colors, const double* widths, std::s
               const polyline_opt* options = nullptr) {
     polyline(reinterpret_cast<const decltype(P::x)*>(points), colors, widths, count, options);
 }
+///@}
 
 }  // namespace meshpanel

@@ -1,5 +1,6 @@
-// Arcs of vertex pairs around a centre, for round joints: a band between two radii, or a
-// fan towards a fixed point, in a holder the caller has set to GL_TRIANGLE_STRIP.
+/// @file
+/// Arcs of vertex pairs around a centre, for round joints: a band between two radii, or a
+/// fan towards a fixed point, in a holder the caller has set to GL_TRIANGLE_STRIP.
 #pragma once
 
 #include "geometry/color.h"
@@ -8,21 +9,22 @@
 
 namespace meshpanel {
 
+/// π in double precision, for the arc angles.
 constexpr double ostrel_pi = 3.141592653589793;
 
-// Walks angle1 -> angle2 (radians, anticlockwise on screen) in steps of dangle, pushing at
-// each angle the vertex on radius r1 (C1) and then the one on radius r2, or
-// *apparent_centre, (C2). Never spans more than half a turn.
+/// Walks angle1 -> angle2 (radians, anticlockwise on screen) in steps of dangle, pushing at
+/// each angle the vertex on radius r1 (C1) and then the one on radius r2, or
+/// *apparent_centre, (C2). Never spans more than half a turn.
 void inner_arc(vertex_array_holder& holder, const Point& P, const Color& C1, const Color& C2,
                float dangle, float angle1, float angle2, float r1, float r2, bool ignore_ends,
                Point* apparent_centre);
 
-// The arc from vector A to vector B (both of length r1, leaving P).
+/// The arc from vector A to vector B (both of length r1, leaving P).
 void vectors_to_arc(vertex_array_holder& holder, const Point& P, const Color& C1, const Color& C2,
                     Point A, Point B, float dangle, float r1, float r2, bool ignore_ends,
                     Point* apparent_centre);
 
-// The angle step: 2 pixels along the outer circle for thin cores, 3 for thick ones.
+/// The angle step: 2 pixels along the outer circle for thin cores, 3 for thick ones.
 float get_LJ_round_dangle(float t, float r);
 
 }  // namespace meshpanel

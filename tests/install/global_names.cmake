@@ -1,0 +1,39 @@
+# cmake -DNM=nm -DCXXFILT=c++filt -DARCHIVES="a.a;b.a" -P global_names.cmake
+# Fails when a library defines an external symbol outside namespace meshpanel. Allowed:
+# names in meshpanel (functions, variables, and their vtables, typeinfo, guard variables
+# and TLS wrappers), and the instantiations of the standard library's templates
+# (std::, __gnu_cxx::) that its inline code leaves behind as weak symbols, and what the
+# compiler adds: the exception personality's reference, the 32-bit x86 PIC thunks, and
+# AddressSanitizer's ODR indicator beside each meshpanel global.
+set(meshpanel_name "_Z(T[VITSHW]|GV)?Z?N?[KVrOR]*(9meshpanel|St|9__gnu_cxx)")
+set(allowed "^((__odr_asan\\.)?${meshpanel_name}|DW\\.ref\\.__gxx_personality_v0$|__x86\\.get_pc_thunk\\.[a-z]+$)")
+set(found)
+foreach(archive IN LISTS ARCHIVES)
+  execute_process(COMMAND ${NM} --defined-only --extern-only --format=posix ${archive}
+                  OUTPUT_VARIABLE listing RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${NM} failed on ${archive}")
+  endif()
+  string(REPLACE "\n" ";" lines "${listing}")
+  set(count 0)
+  foreach(line IN LISTS lines)
+    # posix format: "name type value size"; archive member headers end in "]:" or ":".
+    if(line MATCHES ":$" OR NOT line MATCHES "^([^ ]+) [A-Za-z] ")
+      continue()
+    endif()
+    set(name ${CMAKE_MATCH_1})
+    math(EXPR count "${count} + 1")
+    if(NOT name MATCHES "${allowed}")
+      execute_process(COMMAND ${CXXFILT} ${name} OUTPUT_VARIABLE plain OUTPUT_STRIP_TRAILING_WHITESPACE)
+      list(APPEND found "${archive}: ${name} (${plain})")
+    endif()
+  endforeach()
+  if(count EQUAL 0)
+    message(FATAL_ERROR "no defined symbols read from ${archive}")
+  endif()
+  message(STATUS "${archive}: ${count} external symbols")
+endforeach()
+if(found)
+  list(JOIN found "\n  " text)
+  message(FATAL_ERROR "global names defined by the libraries:\n  ${text}")
+endif()
