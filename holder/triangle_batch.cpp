@@ -13,23 +13,15 @@ namespace meshpanel {
 
 namespace {
 
-// The bits of one vertex, position then colour, for hashing and exact comparison: two
-// vertices share an index only when OpenGL could not tell them apart.
-struct vertex_bits {
-    std::uint32_t w[6];
-};
-
-vertex_bits bits_of(const float* xy, const float* rgba) {
-    vertex_bits v;
-    std::memcpy(v.w, xy, 2 * sizeof(float));
-    std::memcpy(v.w + 2, rgba, 4 * sizeof(float));
-    return v;
-}
-
-std::uint32_t hash_of(const vertex_bits& v) {
+// Where a vertex is looked for in the cache: its position and alpha say enough, as the
+// colour rarely changes along a line. Equal vertices have equal bits, so an equal hash.
+std::uint32_t hash_of(const float* xy, const float* rgba) {
+    std::uint32_t w[3];
+    std::memcpy(w, xy, 2 * sizeof(float));
+    std::memcpy(w + 2, rgba + 3, sizeof(float));
     std::uint32_t h = 0x811C9DC5u;
-    for (const std::uint32_t w : v.w) {
-        h = (h ^ w) * 0x9E3779B1u;
+    for (const std::uint32_t x : w) {
+        h = (h ^ x) * 0x9E3779B1u;
         h ^= h >> 15;
     }
     return h;
@@ -81,9 +73,12 @@ void triangle_batch::clear() {
 std::uint32_t triangle_batch::add_vertex(const float* xy, const float* rgba) {
     const std::size_t n = vertex_count();
     if (n >= limit_) return no_index;
-    positions_.insert(positions_.end(), xy, xy + 2);
-    colors_.insert(colors_.end(), rgba, rgba + 4);
-    for (int k = 0; k < 4; ++k) colors8_.push_back(to_unorm8(rgba[k]));
+    positions_.push_back(xy[0]);
+    positions_.push_back(xy[1]);
+    for (int k = 0; k < 4; ++k) {
+        colors_.push_back(rgba[k]);
+        colors8_.push_back(to_unorm8(rgba[k]));
+    }
     return static_cast<std::uint32_t>(n);
 }
 
@@ -91,12 +86,11 @@ std::uint32_t triangle_batch::index_of(int i, const float* xy, const float* rgba
     if (local_[i] != no_index) return local_[i];
     const float* p = xy + 2 * i;
     const float* c = rgba + 4 * i;
-    const vertex_bits bits = bits_of(p, c);
-    std::uint32_t& cached = cache_[hash_of(bits) & (cache_size - 1)];
-    if (cached < vertex_count()) {
-        const vertex_bits there = bits_of(&positions_[2 * std::size_t(cached)], &colors_[4 * std::size_t(cached)]);
-        if (std::memcmp(&there, &bits, sizeof bits) == 0) return local_[i] = cached;
-    }
+    // Bits, not values: a vertex is shared only when OpenGL could not tell the two apart.
+    std::uint32_t& cached = cache_[hash_of(p, c) & (cache_size - 1)];
+    if (cached < vertex_count() && std::memcmp(&positions_[2 * std::size_t(cached)], p, 2 * sizeof(float)) == 0 &&
+        std::memcmp(&colors_[4 * std::size_t(cached)], c, 4 * sizeof(float)) == 0)
+        return local_[i] = cached;
     const std::uint32_t added = add_vertex(p, c);
     if (added != no_index) cached = added;
     return local_[i] = added;
