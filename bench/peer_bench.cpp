@@ -91,6 +91,7 @@ struct imgui_setup {
     imgui_setup() {
         ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;  // no settings file left behind
         io.DisplaySize = ImVec2(8192, 8192);
         io.DeltaTime = 1.0f / 60;
         unsigned char* pixels;
