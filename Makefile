@@ -38,8 +38,11 @@ test: deps
 
 bench: deps
 	cmake --preset release
-	cmake --build --preset release -j $(JOBS) --target polyline_bench
+	cmake --build --preset release -j $(JOBS) --target polyline_bench peer_bench
 	build/release/bench/polyline_bench
+	valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=build/release/bench/callgrind.out \
+	  build/release/bench/peer_bench --instructions=build/release/bench/callgrind.out
+	build/release/bench/peer_bench --table-with=build/release/bench/callgrind.out.txt
 
 deb:
 	scripts/install-deps package

@@ -1,0 +1,165 @@
+// A triangle batch drawn by core-profile OpenGL 3.3: one vertex buffer with the batch's
+// positions and 8-bit colours, one index buffer, a shader pair that maps window pixels
+// (y down) to clip space and passes the colour on, straight alpha blended as the
+// fixed-function path blends. libepoxy resolves the GL 3 entry points.
+//   gl3_batch               shows the window
+//   gl3_batch --shot FILE   draws once, writes the pixels as a binary PPM, exits
+#include <epoxy/gl.h>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Gl_Window.H>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "examples/gl3_batch_scene.h"
+
+using namespace meshpanel;
+
+namespace {
+
+const char* const vertex_shader = R"(#version 330 core
+uniform vec2 scale;  // 2 / width, -2 / height
+layout(location = 0) in vec2 position;
+layout(location = 1) in vec4 color;
+out vec4 v_color;
+void main() {
+    gl_Position = vec4(position * scale + vec2(-1.0, 1.0), 0.0, 1.0);
+    v_color = color;
+})";
+
+const char* const fragment_shader = R"(#version 330 core
+in vec4 v_color;
+out vec4 frag_color;
+void main() { frag_color = v_color; })";
+
+// One vertex as uploaded: 12 bytes.
+struct packed_vertex {
+    float x, y;
+    std::uint8_t rgba[4];
+};
+
+GLuint compile(GLenum kind, const char* source) {
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024];
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        std::fprintf(stderr, "gl3_batch: shader: %s\n", log);
+    }
+    return shader;
+}
+
+// The batch in buffers of one's own: the dozen lines a renderer needs.
+struct gpu_batch {
+    GLuint program = 0, vao = 0, vbo = 0, ibo = 0;
+    GLsizei index_count = 0;
+
+    void upload(const triangle_batch& batch) {
+        std::vector<packed_vertex> vertices(batch.vertex_count());
+        for (size_t i = 0; i < vertices.size(); ++i) {
+            vertices[i].x = batch.positions()[2 * i];
+            vertices[i].y = batch.positions()[2 * i + 1];
+            std::memcpy(vertices[i].rgba, batch.colors_rgba8() + 4 * i, 4);
+        }
+        glGenVertexArrays(1, &vao);
+        glBindVertexArray(vao);
+        glGenBuffers(1, &vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(packed_vertex)), vertices.data(), GL_STATIC_DRAW);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(packed_vertex), nullptr);
+        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(packed_vertex),
+                              reinterpret_cast<const void*>(offsetof(packed_vertex, rgba)));
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glGenBuffers(1, &ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(batch.index_count() * 4), batch.indices(), GL_STATIC_DRAW);
+        index_count = GLsizei(batch.index_count());
+    }
+
+    void build_program() {
+        program = glCreateProgram();
+        glAttachShader(program, compile(GL_VERTEX_SHADER, vertex_shader));
+        glAttachShader(program, compile(GL_FRAGMENT_SHADER, fragment_shader));
+        glLinkProgram(program);
+    }
+
+    void draw(int width, int height) const {
+        glUseProgram(program);
+        // As glOrtho(0, width, height, 0, ...) maps window pixels.
+        glUniform2f(glGetUniformLocation(program, "scale"), float(2.0 / width), float(-2.0 / height));
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glBindVertexArray(vao);
+        glDrawElements(GL_TRIANGLES, index_count, GL_UNSIGNED_INT, nullptr);
+    }
+};
+
+class gl3_window : public Fl_Gl_Window {
+public:
+    gl3_window(const triangle_batch& batch, const char* shot)
+        : Fl_Gl_Window(gl3_example_width, gl3_example_height, "meshpanel batch, OpenGL 3.3 core"),
+          batch_(batch), shot_(shot) {
+        mode(FL_RGB | FL_DOUBLE | FL_OPENGL3);
+    }
+    bool done = false;
+    int status = 0;
+
+    void draw() override {
+        if (!gpu_.program) {
+            if (epoxy_gl_version() < 33 || !epoxy_is_desktop_gl()) {
+                std::fprintf(stderr, "gl3_batch: OpenGL 3.3 needed, the context gives %s\n",
+                             reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+                status = 1;
+                done = true;
+                return;
+            }
+            gpu_.build_program();
+            gpu_.upload(batch_);
+        }
+        glViewport(0, 0, pixel_w(), pixel_h());
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        gpu_.draw(w(), h());
+        if (shot_ && !done) status = write_shot() ? 0 : 1;
+        done = true;
+    }
+
+private:
+    bool write_shot() const {
+        std::vector<std::uint8_t> rgb(size_t(w()) * h() * 3);
+        glFinish();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, w(), h(), GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        FILE* f = std::fopen(shot_, "wb");
+        if (!f) return false;
+        std::fprintf(f, "P6\n%d %d\n255\n", w(), h());
+        for (int y = h() - 1; y >= 0; --y) std::fwrite(&rgb[size_t(y) * w() * 3], 1, size_t(w()) * 3, f);
+        return std::fclose(f) == 0;
+    }
+
+    const triangle_batch& batch_;
+    const char* shot_;
+    gpu_batch gpu_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* shot = argc == 3 && std::strcmp(argv[1], "--shot") == 0 ? argv[2] : nullptr;
+    triangle_batch batch;
+    fill_example_batch(batch);
+    gl3_window window(batch, shot);
+    window.show();
+    if (!shot) return Fl::run();
+    while (!window.done && Fl::first_window()) Fl::wait(0.05);
+    return window.status;
+}

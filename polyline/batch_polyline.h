@@ -1,0 +1,64 @@
+// The polyline forms of polyline/polyline.h, drawn into a triangle batch instead of OpenGL:
+// the batch is installed as the vertex sink for the one call, then the previous sink (or
+// OpenGL) is back. Each records exactly the vertices that the plain form draws.
+#pragma once
+
+#include <cstddef>
+#include <type_traits>
+
+#include "holder/triangle_batch.h"
+#include "holder/vertex_sink.h"
+#include "polyline/polyline.h"
+
+namespace meshpanel {
+
+inline void polyline(triangle_batch& batch, const Vec2* points, const Color* colors,
+                     const double* widths, int count, const polyline_opt* options) {
+    const scoped_vertex_sink into(batch);
+    polyline(points, colors, widths, count, options);
+}
+inline void polyline(triangle_batch& batch, const Vec2* points, const Color* colors,
+                     const double* widths, std::size_t count, const polyline_opt* options = nullptr) {
+    const scoped_vertex_sink into(batch);
+    polyline(points, colors, widths, count, options);
+}
+inline void polyline(triangle_batch& batch, const float* xy, const Color* colors,
+                     const double* widths, std::size_t count, const polyline_opt* options = nullptr) {
+    const scoped_vertex_sink into(batch);
+    polyline(xy, colors, widths, count, options);
+}
+inline void polyline(triangle_batch& batch, const double* xy, const Color* colors,
+                     const double* widths, std::size_t count, const polyline_opt* options = nullptr) {
+    const scoped_vertex_sink into(batch);
+    polyline(xy, colors, widths, count, options);
+}
+inline void polyline(triangle_batch& batch, const Vec2* points, std::size_t count, const Color& color,
+                     double width, const polyline_opt* options = nullptr) {
+    const scoped_vertex_sink into(batch);
+    polyline(points, count, color, width, options);
+}
+inline void polyline(triangle_batch& batch, const float* xy, std::size_t count, const Color& color,
+                     double width, const polyline_opt* options = nullptr) {
+    const scoped_vertex_sink into(batch);
+    polyline(xy, count, color, width, options);
+}
+inline void polyline(triangle_batch& batch, const double* xy, std::size_t count, const Color& color,
+                     double width, const polyline_opt* options = nullptr) {
+    const scoped_vertex_sink into(batch);
+    polyline(xy, count, color, width, options);
+}
+
+template <class P, class = std::enable_if_t<is_xy_record<P>::value && !std::is_same<P, Vec2>::value>>
+void polyline(triangle_batch& batch, const P* points, std::size_t count, const Color& color,
+              double width, const polyline_opt* options = nullptr) {
+    const scoped_vertex_sink into(batch);
+    polyline(points, count, color, width, options);
+}
+template <class P, class = std::enable_if_t<is_xy_record<P>::value && !std::is_same<P, Vec2>::value>>
+void polyline(triangle_batch& batch, const P* points, const Color* colors, const double* widths,
+              std::size_t count, const polyline_opt* options = nullptr) {
+    const scoped_vertex_sink into(batch);
+    polyline(points, colors, widths, count, options);
+}
+
+}  // namespace meshpanel
