@@ -1,6 +1,7 @@
-// A vertex sink that turns every holder draw made while it is installed into one indexed
-// triangle mesh: any number of polylines and other holder draws, handed on with one
-// glDrawElements, or read out for a renderer's own vertex buffers.
+/// @file
+/// A vertex sink that turns every holder draw made while it is installed into one indexed
+/// triangle mesh: any number of polylines and other holder draws, handed on with one
+/// glDrawElements, or read out for a renderer's own vertex buffers.
 #pragma once
 
 #include <cstddef>
@@ -11,58 +12,64 @@
 
 namespace meshpanel {
 
-// What the batch keeps of each draw it is handed:
-//  - triangles, triangle strips and fans: every triangle, in the order OpenGL rasterises
-//    them, as three indices. All are counter-clockwise on screen with y pointing down (the
-//    toolkit's window pixels); a triangle that arrives clockwise has its first two corners
-//    swapped, so its last corner, the one flat shading takes its colour from, stays last.
-//    Triangles of zero area (the cross product of two edges, in double from the float
-//    positions, is 0 or not a number) cover no pixel and are dropped, and so are the
-//    vertices only they used.
-//  - points, lines, line strips and loops, quads, quad strips and polygons: nothing; such
-//    a draw is counted in skipped_draws(). A triangle mesh has no place for lines, and the
-//    toolkit fills areas with the three triangle modes only.
-// Vertices that are bit for bit equal, position and colour, share one index while they are
-// in a small cache of recent vertices: in practice every repeat within one polyline, where
-// joints, rims and strip restarts hand the same vertex over several times. Sharing never
-// changes what is drawn.
+/// What the batch keeps of each draw it is handed:
+///  - triangles, triangle strips and fans: every triangle, in the order OpenGL rasterises
+///    them, as three indices. All are counter-clockwise on screen with y pointing down (the
+///    toolkit's window pixels); a triangle that arrives clockwise has its first two corners
+///    swapped, so its last corner, the one flat shading takes its colour from, stays last.
+///    Triangles of zero area (the cross product of two edges, in double from the float
+///    positions, is 0 or not a number) cover no pixel and are dropped, and so are the
+///    vertices only they used.
+///  - points, lines, line strips and loops, quads, quad strips and polygons: nothing; such
+///    a draw is counted in skipped_draws(). A triangle mesh has no place for lines, and the
+///    toolkit fills areas with the three triangle modes only.
+/// Vertices that are bit for bit equal, position and colour, share one index while they are
+/// in a small cache of recent vertices: in practice every repeat within one polyline, where
+/// joints, rims and strip restarts hand the same vertex over several times. Sharing never
+/// changes what is drawn.
 class triangle_batch : public vertex_sink {
 public:
-    // The most vertices 32-bit indices can address.
+    /// The most vertices 32-bit indices can address.
     static constexpr std::size_t max_vertices = 0xFFFFFFFFu;
 
-    // `vertex_limit` caps vertex_count() (at most max_vertices; 65535 suits 16-bit indices).
+    /// `vertex_limit` caps vertex_count() (at most max_vertices; 65535 suits 16-bit indices).
     explicit triangle_batch(std::size_t vertex_limit = max_vertices);
 
-    // Grows the arrays so that this many vertices and indices fit without allocating.
+    /// Grows the arrays so that this many vertices and indices fit without allocating.
     void reserve(std::size_t vertices, std::size_t indices);
 
-    // Records one draw. A draw that would take the batch past its vertex limit is refused
-    // as a whole, with a message: what was recorded before stays, and refused_draws() counts it.
+    /// Records one draw. A draw that would take the batch past its vertex limit is refused
+    /// as a whole, with a message: what was recorded before stays, and refused_draws() counts it.
     void draw_arrays(int mode, const float* xy, const float* rgba, int count) override;
 
+    /// Vertices recorded so far.
     std::size_t vertex_count() const { return colors8_.size() / 4; }
+    /// Indices recorded so far, three a triangle.
     std::size_t index_count() const { return indices_.size(); }
-    // 2 floats a vertex, window pixels.
+    /// 2 floats a vertex, window pixels.
     const float* positions() const { return positions_.data(); }
-    // 4 floats a vertex, exactly the values the holder would have drawn.
+    /// 4 floats a vertex, exactly the values the holder would have drawn.
     const float* colors() const { return colors_.data(); }
-    // The same colours rounded to 8 bits a channel (0..1 clamped, nearest), RGBA order.
+    /// The same colours rounded to 8 bits a channel (0..1 clamped, nearest), RGBA order.
     const std::uint8_t* colors_rgba8() const { return colors8_.data(); }
-    // Three a triangle, each below vertex_count().
+    /// Three a triangle, each below vertex_count().
     const std::uint32_t* indices() const { return indices_.data(); }
 
+    /// The most vertices this batch takes.
     std::size_t vertex_limit() const { return limit_; }
+    /// Draws refused because they would have passed the vertex limit.
     std::size_t refused_draws() const { return refused_; }
+    /// Draws of modes other than triangles, strips and fans, which are not recorded.
     std::size_t skipped_draws() const { return skipped_; }
+    /// Whether any draw was refused since the last clear().
     bool failed() const { return refused_ > 0; }
 
-    // Empties the batch and its counters; the capacity stays.
+    /// Empties the batch and its counters; the capacity stays.
     void clear();
 
-    // Draws the whole batch as GL_TRIANGLES through the vertex and colour arrays of the
-    // current fixed-function state, as a holder does: one glDrawElements (one per 2^31 - 2
-    // indices beyond that). Always OpenGL, whatever sink is installed; empty draws nothing.
+    /// Draws the whole batch as GL_TRIANGLES through the vertex and colour arrays of the
+    /// current fixed-function state, as a holder does: one glDrawElements (one per 2^31 - 2
+    /// indices beyond that). Always OpenGL, whatever sink is installed; empty draws nothing.
     void draw() const;
 
 private:

@@ -1,6 +1,5 @@
-// The polyline forms of polyline/polyline.h, drawn into a triangle batch instead of OpenGL:
-// the batch is installed as the vertex sink for the one call, then the previous sink (or
-// OpenGL) is back. Each records exactly the vertices that the plain form draws.
+/// @file
+/// The polyline forms of polyline/polyline.h, drawn into a triangle batch instead of OpenGL.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +11,10 @@
 
 namespace meshpanel {
 
+///@{
+/// Each form of polyline() with a triangle_batch first: the batch is installed as the vertex
+/// sink for the one call, then the previous sink (or OpenGL) is back. Each records exactly
+/// the vertices that the plain form draws.
 inline void polyline(triangle_batch& batch, const Vec2* points, const Color* colors,
                      const double* widths, int count, const polyline_opt* options) {
     const scoped_vertex_sink into(batch);
@@ -60,5 +63,6 @@ void polyline(triangle_batch& batch, const P* points, const Color* colors, const
     const scoped_vertex_sink into(batch);
     polyline(points, colors, widths, count, options);
 }
+///@}
 
 }  // namespace meshpanel
