@@ -3,6 +3,8 @@
 
 #include <FL/gl.h>
 
+#include <algorithm>
+
 #include "demo/test_draw.h"
 #include "tests/support/gl_canvas.h"
 
