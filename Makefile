@@ -1,11 +1,19 @@
 # A thin wrapper over the CMake presets in CMakePresets.json.
-#   make run    install what the demo needs, build, start meshpanel (a screenshot when there is no display)
-#   make test   install the rest, build and run every test: native, 32-bit x86, sanitizers
-#   make deb    the Debian packages of the libraries and headers, in build/package
-#   make docs   the API reference from the public headers, in build/package/docs/html
+#   make run         install what the demo needs, build, start meshpanel (a screenshot when there is no display)
+#   make playground  the same for meshpanel-playground, make gallery for the polyline gallery
+#   make pictures    the README's pictures in docs/, each drawn under a private Xvfb
+#   make test        install the rest, build and run every test: native, 32-bit x86, sanitizers
+#   make bench       the benchmarks and the table against the peer
+#   make deb         the Debian packages of the libraries and headers, in build/package
+#   make docs        the API reference from the public headers, in build/package/docs/html
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SCREENSHOT ?= build/meshpanel.png
+PLAYGROUND_SCREENSHOT ?= build/meshpanel-playground.png
+GALLERY_SCREENSHOT ?= build/polyline_gallery.png
+BIN := build/release
+# A program's window shot under a private Xvfb: $(call headless,title,program,out.png)
+headless = scripts/run-headless --title "$(1)" $(BIN)/$(2) $(BIN)/tools/window_shot $(3)
 # The libraries alone, installed under /usr: what the packages and the reference describe.
 PACKAGE_DIR := build/package
 PACKAGE_CONFIGURE := cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release \
@@ -13,15 +21,17 @@ PACKAGE_CONFIGURE := cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release \
   -DMESHPANEL_BUILD_TESTS=OFF -DMESHPANEL_BUILD_PROGRAMS=OFF \
   -DMESHPANEL_BUILD_EXAMPLES=OFF -DMESHPANEL_BUILD_BENCH=OFF
 
-.PHONY: all deps build run test bench deb docs clean
+.PHONY: all deps rundeps build run playground gallery pictures test bench deb docs clean
 
 all: build
 
 deps:
 	scripts/install-deps test
 
-build:
+rundeps:
 	scripts/install-deps run
+
+build: rundeps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target meshpanel pairprint window_shot
 
@@ -32,6 +42,35 @@ run: build
 	  echo "no X display: running meshpanel under a private Xvfb"; \
 	  scripts/run-headless build/release/demo/meshpanel build/release/tools/window_shot $(SCREENSHOT); \
 	fi
+
+playground: rundeps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target meshpanel-playground window_shot
+	@if [ -n "$$DISPLAY" ]; then \
+	  $(BIN)/playground/meshpanel-playground; \
+	else \
+	  echo "no X display: running meshpanel-playground under a private Xvfb"; \
+	  $(call headless,meshpanel playground,playground/meshpanel-playground,$(PLAYGROUND_SCREENSHOT)); \
+	fi
+
+gallery: rundeps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target polyline_gallery window_shot
+	@if [ -n "$$DISPLAY" ]; then \
+	  $(BIN)/examples/polyline_gallery; \
+	else \
+	  echo "no X display: running polyline_gallery under a private Xvfb"; \
+	  $(call headless,meshpanel polyline gallery,examples/polyline_gallery,$(GALLERY_SCREENSHOT)); \
+	fi
+
+# Always under a private Xvfb with Mesa, display or not, so the pictures do not depend on
+# the screen they were made on.
+pictures: rundeps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target meshpanel polyline_gallery meshpanel-playground window_shot
+	$(call headless,vertex array holder test (fltk-opengl),demo/meshpanel,docs/meshpanel.png)
+	$(call headless,meshpanel polyline gallery,examples/polyline_gallery,docs/polyline_gallery.png)
+	$(call headless,meshpanel playground,playground/meshpanel-playground,docs/playground.png)
 
 test: deps
 	JOBS=$(JOBS) scripts/test-all release i386 sanitize

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "diagnostics/gl_text.h"
 #include "geometry/color.h"
 #include "geometry/point.h"
 #include "holder/knife_cut.h"
@@ -70,6 +71,7 @@ void test_draw() {
     fan.draw();
 
     gl_font(0, 8);  // font 0 is FL_HELVETICA
+    mend_gl_font_space();
     glColor3f(0, 0, 0);
     gl_draw("GL_TRIANGLE_STRIP", 285, 30);
     gl_draw("GL_LINE_STRIP", 285, 55);

@@ -2,6 +2,8 @@
 
 #include <FL/gl.h>
 
+#include "diagnostics/gl_text.h"
+
 #include <climits>
 #include <cstdio>
 
@@ -52,6 +54,7 @@ void draw_vector(const Point& P, const Point& V, const char* label) {
     if (!label) return;
     glColor3f(0, 0, 0);
     gl_font(0, 8);
+    mend_gl_font_space();  // a label may have more than one word
     gl_draw(label, static_cast<float>(Q.x + 2), static_cast<float>(Q.y));
 }
 

@@ -31,14 +31,58 @@ struct line {
     }
     void draw(signed char joint) {
         polyline_opt opt{joint, false, 1.0, false, false};
-        polyline(points, colors, widths, count, &opt);
+        draw(opt);
     }
+    void draw(const polyline_opt& opt) { polyline(points, colors, widths, count, &opt); }
 };
 
 Color hue(float degrees) {
     Color c{0, 0, 0, 1};
     HSVtoRGB(&c.r, &c.g, &c.b, degrees, 0.8f, 0.85f);
     return c;
+}
+
+// Closed lines have no ends: five-pointed stars closed in each joint style, the seam
+// at the top point as smooth as every other corner.
+void draw_closed_stars() {
+    const signed char styles[] = {LJ_miter, LJ_bevel, LJ_round};
+    for (int s = 0; s < 3; ++s) {
+        line star;
+        for (int i = 0; i < 10; ++i) {
+            const double a = -3.14159265358979 / 2 + i * 3.14159265358979 / 5, r = (i & 1) ? 18 : 42;
+            star.add(60 + s * 95 + r * std::cos(a), 490 + r * std::sin(a), hue(20 + s * 40.0f), 5);
+        }
+        polyline_opt opt{};
+        opt.joint_style = styles[s];
+        opt.closed = true;
+        star.draw(opt);
+    }
+}
+
+// The four cap styles on lines ending at the hairlines: fading, butt, round, square.
+void draw_caps() {
+    const Color grey{0.6f, 0.6f, 0.6f, 1};
+    const double ends[] = {350, 550};
+    for (const double x : ends) {
+        line guide;
+        guide.add(x, 430, grey, 1);
+        guide.add(x, 550, grey, 1);
+        guide.draw(LJ_miter);
+    }
+    const signed char caps[] = {LC_fade, LC_butt, LC_round, LC_square};
+    for (int c = 0; c < 4; ++c) {
+        line capped;
+        capped.add(350, 445 + c * 30, Color{0.1f, 0.15f, 0.3f, 1}, 16);
+        capped.add(550, 445 + c * 30, Color{0.1f, 0.15f, 0.3f, 1}, 16);
+        polyline_opt opt{};
+        opt.cap = caps[c];
+        capped.draw(opt);
+    }
+}
+
+void draw_closed_and_capped() {
+    draw_closed_stars();
+    draw_caps();
 }
 
 void draw_gallery() {
@@ -76,11 +120,13 @@ void draw_gallery() {
         spiral.add(440 + r * std::cos(a), 300 + r * std::sin(a), hue(200 + i * 2.5f), 9 - i * 0.14);
     }
     spiral.draw(LJ_round);
+
+    draw_closed_and_capped();
 }
 
 class gallery_window : public Fl_Gl_Window {
 public:
-    gallery_window() : Fl_Gl_Window(600, 400, "meshpanel polyline gallery") {}
+    gallery_window() : Fl_Gl_Window(600, 570, "meshpanel polyline gallery") {}
 
     void draw() override {
         if (!valid()) {
