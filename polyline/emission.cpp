@@ -49,6 +49,51 @@ Point push_cap(vertex_array_holder& cap, const Point& V, const Point& cap_vector
     return K5;
 }
 
+// How far the piece's line reaches from its centre line: the largest core half width plus
+// fade at any of its ends.
+double piece_reach(const _st_polyline* records) {
+    const double first = records[0].T.length() + records[0].R.length();
+    const double arriving = records[1].T_in.length() + records[1].R_in.length();
+    const double leaving = records[1].T.length() + records[1].R.length();
+    const double last = records[2].T.length() + records[2].R.length();
+    return std::fmax(std::fmax(first, arriving), std::fmax(leaving, last));
+}
+
+double distance_to_segment(const Point& V, const Point& A, const Point& B) {
+    const Point AB = B - A, AV = V - A;
+    const double length_squared = AB.x * AB.x + AB.y * AB.y;
+    double s = length_squared > 0 ? (AV.x * AB.x + AV.y * AB.y) / length_squared : 0.0;
+    s = std::fmin(std::fmax(s, 0.0), 1.0);
+    return (AV - AB * s).length();
+}
+
+// Whether V lies outside the piece's line: farther from both of its segments than twice the
+// line's reach and a pixel or two. Corners within that distance may sit off the true outline,
+// but no one can see them stick out, so they are kept as they are.
+bool sticks_out(const Point& V, const Vec2* points, double reach) {
+    const double allowed = 2 * reach + 2;
+    const Point P0(points[0]), P1(points[1]), P2(points[2]);
+    return !(distance_to_segment(V, P0, P1) <= allowed) && !(distance_to_segment(V, P1, P2) <= allowed);
+}
+
+// The inner corner is the outer corner mirrored through the joint point: where the inner
+// core edges cross. At a sharp turn between short segments, and where the outer edges are
+// nearly parallel (a reversal, whose edges then meet by rounding error, on either side),
+// that crossing lies beyond the far end of a segment or behind the joint, up to any
+// distance away, and the core quads reaching to it leave the line altogether. Each
+// segment's core then has no corner in common with the other's; the joint point itself is
+// the one point inside both cores, so every quad that ends there stays within its own
+// segment's rectangle. What this cuts off a core (between the joint point, the inner core
+// edge and its far end) lies within the other segment's core: the inner edges cross only
+// beyond the far ends, so near the joint each inner edge runs inside the other core.
+// The inner fade corner lies farther out on the same line; where it alone sticks out, the
+// inner rim closes at the inner corner, which the other segment's core covers.
+void keep_inner_corners(Point& I1, Point& I2, const Vec2* points, const _st_polyline* records) {
+    const double reach = piece_reach(records);
+    if (sticks_out(I1, points, reach)) I1 = I2 = Point(points[1]);
+    if (sticks_out(I2, points, reach)) I2 = I1;
+}
+
 }  // namespace
 
 void push_quad(vertex_array_holder& holder, const Point& Q0, const Point& Q1, const Point& Q2,
@@ -114,6 +159,7 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
     const Point M2 = M1 + joint.joint_R;
     Point I1 = P1 - joint.joint_T;
     Point I2 = I1 - joint.joint_R;
+    keep_inner_corners(I1, I2, points, records);
 
     // Where a short segment is crossed, the long segment's inner edge ends at a point of
     // its own length; its colour runs from the long segment's far end (ratio 0) to c1.
