@@ -76,6 +76,34 @@ bool sticks_out(const Point& V, const Vec2* points, double reach) {
     return !(distance_to_segment(V, P0, P1) <= allowed) && !(distance_to_segment(V, P1, P2) <= allowed);
 }
 
+// The anchoring's miter limit: at or above this cosine of the angle at the joint a miter
+// becomes a bevel.
+constexpr double given_miter_limit_cos = 0.979386;
+
+// A miter's tip lies t / sin(θ/2) out from the joint point when both edges are parallel
+// to their segments. Where the widths differ along the segments their outer edges taper,
+// and where the taper and the turn nearly cancel, the edges meet far out or nowhere (their
+// crossing then is rounding error): a spike, not a miter. Such a tip, beyond the reach any
+// miter of this line has at this angle, is treated as the miter limit treats a tip that
+// reaches too far: the joint becomes a bevel.
+// The angle is the given points', not the core ends': a cap longer than its segment pulls
+// the core's end back past the joint, and the angle between the core ends is then not the
+// line's.
+bool miter_sticks_out(const Point& M2, const Vec2* points, const _st_polyline* records) {
+    const double reach = piece_reach(records);
+    if (!sticks_out(M2, points, reach)) return false;
+    const Point P1(points[1]);
+    Point u = P1 - Point(points[0]), v = Point(points[2]) - P1;
+    u.normalize();
+    v.normalize();
+    const double cos_theta = -(u.x * v.x) - u.y * v.y;
+    // Sharper than the miter limit, the line itself has no miter here; the anchoring kept
+    // it only because a cap longer than its segment bent the core's end.
+    if (cos_theta >= given_miter_limit_cos) return true;
+    const double sin_half = std::sqrt(std::fmax(0.0, (1 - cos_theta) / 2));
+    return !((M2 - P1).length() * sin_half <= reach + 2 * sin_half);
+}
+
 // The inner corner is the outer corner mirrored through the joint point: where the inner
 // core edges cross. At a sharp turn between short segments, and where the outer edges are
 // nearly parallel (a reversal, whose edges then meet by rounding error, on either side),
@@ -159,7 +187,6 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
     const Point M2 = M1 + joint.joint_R;
     Point I1 = P1 - joint.joint_T;
     Point I2 = I1 - joint.joint_R;
-    keep_inner_corners(I1, I2, points, records);
 
     // Where a short segment is crossed, the long segment's inner edge ends at a point of
     // its own length; its colour runs from the long segment's far end (ratio 0) to c1.
@@ -169,14 +196,34 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
         cm = joint.crossed_next ? Color_between(c0, c1, s) : Color_between(c1, c2, 1.0f - s);
     }
 
-    // Core.
+    const signed char style = joint.joint == LJ_miter && miter_sticks_out(M2, points, records)
+                                  ? LJ_bevel
+                                  : joint.joint;
+
+    // The crossing points, on the long segment's inner core and fade edges across from the
+    // short segment's far end. A crossing that falls beyond the long edge's far end (a
+    // parameter below 0, which the anchoring's cut_ratio already counts as 0) is taken at
+    // that far end, where the ratio puts it; far beyond it, it would stick out of the line.
+    Point X = joint.cut_core, Y = joint.cut_fade;
+    if (joint.core_crossed || joint.fade_crossed) {
+        const double reach = piece_reach(records);
+        if (sticks_out(X, points, reach)) X = joint.crossed_next ? S3 : E3;
+        if (sticks_out(Y, points, reach)) Y = joint.crossed_next ? S4 : E4;
+    }
+
+    // Inner corners.
     if (joint.core_crossed) {
         // The inner core edges cross before the joint: the crossing is the inner corner.
         // Without a fade crossing there is no crossing of the fade edges either, so the
         // inner fade corner lies beyond the new inner corner by the joint's fade vector,
         // as it does beyond the uncrossed one.
-        I1 = joint.cut_core;
-        I2 = joint.fade_crossed ? joint.cut_fade : joint.cut_core - joint.joint_R;
+        I1 = X;
+        I2 = joint.fade_crossed ? Y : X - joint.joint_R;
+    }
+    keep_inner_corners(I1, I2, points, records);
+
+    // Core.
+    if (joint.core_crossed) {
         holder.push3(S1, U1, I1, c0, c1, c1, false, false, false);
         holder.push3(I1, D1, E1, c1, c1, c2, false, false, false);
         if (joint.crossed_next)
@@ -186,7 +233,6 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
     } else if (joint.fade_crossed && joint.cut_ratio > cri_core_adapt) {
         // Only the fade edges cross: the long segment's core is split at X, on its inner
         // core edge across from the short segment's far end.
-        const Point& X = joint.cut_core;
         if (joint.crossed_next) {
             holder.push3(I1, D1, E1, c1, c1, c2, false, false, false);
             holder.push3(I1, E1, E3, c1, c2, c2, false, false, false);
@@ -211,8 +257,6 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
     if (joint.fade_crossed) {
         // The inner rim of the long segment ends on the short segment's far lines; with
         // the cores uncrossed, two triangles fill the gap between X and the inner corner.
-        const Point& X = joint.cut_core;
-        const Point& Y = joint.cut_fade;
         const Color& cx = joint.core_crossed ? c1 : cm;
         if (joint.crossed_next) {
             push_rim(holder, X, S3, Y, S4, cx, c0, c1, c0);
@@ -235,7 +279,7 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
     }
 
     // Joint fill.
-    switch (joint.joint) {
+    switch (style) {
     case LJ_miter:
         holder.push3(U1, D1, M1, c1, c1, c1, false, false, false);
         // A miter is the bevel plus its tip.
@@ -262,7 +306,7 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
     push_rim(holder, D1, E1, D2, E2, c1, c2, c1, c2);
 
     // Joint rim.
-    switch (joint.joint) {
+    switch (style) {
     case LJ_miter:
         push_rim(holder, M1, D1, M2, D2, c1, c1, c1, c1);
         push_rim(holder, M1, U1, M2, U2, c1, c1, c1, c1);

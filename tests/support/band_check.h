@@ -78,14 +78,30 @@ public:
             if (finite_point(points[i]) && finite_point(points[i + 1]))
                 segments_.push_back({Point(points[i]), Point(points[i + 1])});
         if (opt.joint_style != meshpanel::LJ_miter) return;
-        for (int i = 1; i + 1 < count; ++i) add_miter(points[i - 1], points[i], points[i + 1]);
+        // Inside a run of finite points the pieces meet at the midpoints of the segments;
+        // their direction is the segment's, and is taken from them as the pieces take it,
+        // since the rounding of a midpoint turns a segment of a few ulps noticeably.
+        const auto end_towards = [&](int from, int to) {
+            const int beyond = to + (to - from);
+            const bool run_ends = beyond < 0 || beyond >= count || !finite_point(points[beyond]);
+            return run_ends ? points[to] : Point::midpoint(points[from], points[to]).vec();
+        };
+        for (int i = 1; i + 1 < count; ++i) add_miter(end_towards(i, i - 1), points[i], end_towards(i, i + 1));
     }
 
     double half_reach() const { return h_; }
 
-    // How far v lies outside the band, 0 inside it.
+    // How far v lies outside the band, 0 inside it. A vertex is stored in single precision,
+    // so it may lie off its true place by half a float ulp of its coordinates.
     double outside(const Point& v) {
         if (segments_.empty()) return 0.0;
+        const double rounding = (std::fabs(v.x) + std::fabs(v.y)) * 6e-8;
+        const double d = outside_exactly(v) - rounding;
+        return d > 0 ? d : 0.0;
+    }
+
+private:
+    double outside_exactly(const Point& v) {
         // Consecutive vertices lie near one another: the segment that held the last one is
         // tried first.
         double best = distance_to_segment(v, segments_[last_].a, segments_[last_].b) - margin_;
@@ -106,7 +122,6 @@ public:
         return best;
     }
 
-private:
     struct seg {
         Point a, b;
     };
