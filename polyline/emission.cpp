@@ -29,6 +29,15 @@ void push_rim(vertex_array_holder& holder, const Point& Q0, const Point& Q1, con
     push_quad(holder, Q0, Q1, Q2, Q3, k0, k1, k2, k3, false, false, true, true, true);
 }
 
+// The holder as a new one in `mode` is: empty, with no doubled push pending. The slots keep
+// their old contents, which nothing reads at or above the count.
+vertex_array_holder& emptied(vertex_array_holder& h, int mode) {
+    h.vertex_count = 0;
+    h.repeat_next_push = false;
+    h.set_gl_draw_mode(mode);
+    return h;
+}
+
 // The cap of one end: the core's end fades out over the length of the cap vector, from
 // the core corners at V to the line across the given end point, and two corner triangles
 // close the side rims. Returns K5, the corner on the inner fade edge at the end point.
@@ -163,6 +172,10 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
 
     vertex_array_holder holder;
     holder.set_gl_draw_mode(GL_TRIANGLES);
+    // The round joint's two arcs and the two caps each need a holder of their own, but
+    // never two at once: each arc is drawn, and each cap appended, before the next is begun.
+    // They take turns in one, which keeps a call's stack to two holders.
+    vertex_array_holder scratch;
 
     // The core stops short of the given end points by the cap vectors.
     const Point P0 = Point(points[0]) - cap_start;
@@ -290,8 +303,7 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
         break;
     case LJ_round: {
         // A fan from the inner corner along the arc of radius t, covering the bevel too.
-        vertex_array_holder arc;
-        arc.set_gl_draw_mode(GL_TRIANGLE_STRIP);
+        vertex_array_holder& arc = emptied(scratch, GL_TRIANGLE_STRIP);
         vectors_to_arc(arc, P1, c1, c1, joint.T_in, joint.T, round_joint_dangle(joint.t, joint.r),
                        joint.t, 0, false, &I1);
         arc.draw();
@@ -316,8 +328,7 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
         break;
     case LJ_round: {
         // A ring from the core's radius t out to t + r, fading to alpha 0.
-        vertex_array_holder arc;
-        arc.set_gl_draw_mode(GL_TRIANGLE_STRIP);
+        vertex_array_holder& arc = emptied(scratch, GL_TRIANGLE_STRIP);
         Color c1_faded = c1;
         c1_faded.a = 0.0f;
         vectors_to_arc(arc, P1, c1, c1_faded, joint.T_in, joint.T,
@@ -332,12 +343,10 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
 
     // Caps, built apart so the short segment's cap can be trimmed along the long
     // segment's inner edge before it joins the piece's one draw.
-    vertex_array_holder caps[2];
     const int ends[2] = {0, count - 1};
     const Point cap_vectors[2] = {cap_start, cap_end};
     for (int k = 0; k < 2; ++k) {
-        vertex_array_holder& cap = caps[k];
-        cap.set_gl_draw_mode(GL_TRIANGLES);
+        vertex_array_holder& cap = emptied(scratch, GL_TRIANGLES);
         const int j = ends[k];
         const Point& cap_vector = cap_vectors[k];
         const Point V = Point(points[j]) - cap_vector;
