@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 #include <vector>
 
 #include "geometry/point.h"
@@ -69,9 +70,22 @@ public:
     band_shape(const Vec2* points, const double* widths, int count, const polyline_opt* options) {
         polyline_opt opt{};
         if (options) opt = *options;
+        // Along the line: between two points the width runs from one to the other, and the
+        // width model is not monotonic (the density scaling stops at 1.6 px, the fade steps
+        // down at 1 px), so the widths just below those steps count where they lie between.
         double h = 0;
-        for (int i = 0; i < count; ++i)
-            if (finite_point(points[i]) && reach(widths[i], opt) > h) h = reach(widths[i], opt);
+        const auto widest = [&](double w) { h = std::fmax(h, reach(w, opt)); };
+        for (int i = 0; i < count; ++i) {
+            if (!finite_point(points[i])) continue;
+            widest(widths[i]);
+            if (i + 1 >= count || !finite_point(points[i + 1])) continue;
+            const double a = drawn_width(widths[i]), b = drawn_width(widths[i + 1]);
+            const double lo = std::fmin(a, b), hi = std::fmax(a, b);
+            for (double step : {1.0, 1.6}) {
+                const double below = std::nextafter(step, 0.0);
+                if (lo <= below && below <= hi) widest(below);
+            }
+        }
         h_ = h;
         margin_ = 2 * h + 2;
         for (int i = 0; i + 1 < count; ++i)
