@@ -222,9 +222,11 @@ bool anchor_records(const Vec2* points, const Color* colors, const double* width
             rec[1].joint_R = rec[1].R;
             // A straight piece whose outer edges miss coincidence by rounding lands here
             // too; its joint vectors are replaced below, so that is no failure.
+            // The cosine of two unit vectors can pass 1 by a rounding error, where the arc
+            // cosine has no value; the angle is then 0.
             if (!near_straight)
                 report_messagef("intersection failed: cos(angle)=%.4f, angle=%.4f(degree)", cos_theta,
-                            std::acos(cos_theta) * 180 / 3.14159);
+                                std::acos(std::fmin(cos_theta, 1.0)) * 180 / 3.14159);
         }
     }
 

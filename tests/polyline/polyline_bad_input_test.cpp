@@ -186,4 +186,25 @@ TEST(PolylineBadInput, AnInfiniteWidthPrintsNothing) {
     EXPECT_EQ(draw(l).printed, "");
 }
 
+// Found by fuzzing: points a hair apart along a diagonal, with caps longer than the whole
+// line, make a reversal whose cosine passes 1 by a rounding error; its message gave the
+// angle as NaN.
+TEST(PolylineBadInput, AReversalByRoundingPrintsANumberedAngle) {
+    line l;
+    for (int i = 0; i < 10; ++i) {
+        const double c = -73.2890625 - 1.8761999996e-5 * i;
+        l.points.push_back(Vec2{c, c});
+        l.colors.push_back(Color{0.7f, 0.7f, 0.7f, 0.7f});
+        l.widths.push_back(285.49019607843138);
+    }
+    l.opt.fade_scaled = true;
+    l.opt.fade_scale = 0;
+    l.opt.cap_fade_unscaled = true;
+    l.opt.side_fade_unscaled = true;
+    const drawn d = draw(l);
+    EXPECT_NE(d.printed.find("intersection failed"), std::string::npos);
+    EXPECT_EQ(d.printed.find("nan"), std::string::npos) << d.printed;
+    EXPECT_EQ(d.non_finite, 0);
+}
+
 }  // namespace
