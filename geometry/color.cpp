@@ -28,7 +28,8 @@ float& Color_get(Color& c, int channel) {
 }
 
 Color Color_between(const Color& A, const Color& B, float t) {
-    if (t < 0) t = 0;
+    // Written so that a factor that is not a number takes the first colour, as 0 does.
+    if (!(t >= 0)) t = 0;
     if (t > 1) t = 1;
     const float k = 1 - t;
     return Color{A.r * k + B.r * t, A.g * k + B.g * t, A.b * k + B.b * t, A.a * k + B.a * t};

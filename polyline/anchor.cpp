@@ -255,9 +255,11 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
             rec[1].joint_R = rec[1].R;
             // A straight piece whose outer edges miss coincidence by rounding lands here
             // too; its joint vectors are replaced below, so that is no failure.
+            // The cosine of two unit vectors can pass 1 by a rounding error, where the arc
+            // cosine has no value; the angle is then 0.
             if (!near_straight)
                 report_messagef("intersection failed: cos(angle)=%.4f, angle=%.4f(degree)", cos_theta,
-                            std::acos(cos_theta) * 180 / 3.14159);
+                                std::acos(std::fmin(cos_theta, 1.0)) * 180 / 3.14159);
         }
     }
 
@@ -396,7 +398,8 @@ void anchor(const Vec2* points, const Color* colors, const double* widths, const
         return;
     // The emission reads the piece's ends as the points where its caps end.
     const Vec2 ends[3] = {end_first.vec(), points[1], end_last.vec()};
-    anchor_late(ends, piece_colors, rec, 3, cap_start, cap_end, options ? options->cap : LC_fade);
+    const polyline_opt opt = options ? *options : polyline_opt{};
+    anchor_late(ends, piece_colors, rec, 3, cap_start, cap_end, opt.cap, miter_switch_cos(opt.miter_limit));
 }
 
 }  // namespace meshpanel

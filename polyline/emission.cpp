@@ -29,6 +29,15 @@ void push_rim(vertex_array_holder& holder, const Point& Q0, const Point& Q1, con
     push_quad(holder, Q0, Q1, Q2, Q3, k0, k1, k2, k3, false, false, true, true, true);
 }
 
+// The holder as a new one in `mode` is: empty, with no doubled push pending. The slots keep
+// their old contents, which nothing reads at or above the count.
+vertex_array_holder& emptied(vertex_array_holder& h, int mode) {
+    h.vertex_count = 0;
+    h.repeat_next_push = false;
+    h.set_gl_draw_mode(mode);
+    return h;
+}
+
 // The cap of one end: the core's end fades out over the length of the cap vector, from
 // the core corners at V to the line across the given end point, and two corner triangles
 // close the side rims. Returns K5, the corner on the inner fade edge at the end point.
@@ -52,15 +61,16 @@ Point push_cap(vertex_array_holder& cap, const Point& V, const Point& cap_vector
 // A round cap: a half disc of the core's radius around the core's end V, from T through
 // the cap vector (pointing out, of length t) to -T, in two quarter arcs so that each walk
 // takes the short way round; then its rim, a half ring from t out to t + r fading to alpha
-// 0, as a round joint's. Drawn at once, as a round joint's arcs are.
-void draw_round_cap(const Point& V, const Point& cap_vector, const _st_polyline& record, const Color& color) {
+// 0, as a round joint's. Drawn at once, as a round joint's arcs are, each in turn in the
+// scratch holder.
+void draw_round_cap(vertex_array_holder& scratch, const Point& V, const Point& cap_vector,
+                    const _st_polyline& record, const Color& color) {
     const Point& T = record.T;
     const float t = static_cast<float>(cap_vector.length());
     const float r = static_cast<float>(record.R.length());
     const float dangle = round_joint_dangle(t, r);
 
-    vertex_array_holder disc;
-    disc.set_gl_draw_mode(GL_TRIANGLE_STRIP);
+    vertex_array_holder& disc = emptied(scratch, GL_TRIANGLE_STRIP);
     Point centre = V;
     vectors_to_arc(disc, V, color, color, T, cap_vector, dangle, t, 0, false, &centre);
     vectors_to_arc(disc, V, color, color, cap_vector, -T, dangle, t, 0, false, &centre);
@@ -69,11 +79,80 @@ void draw_round_cap(const Point& V, const Point& cap_vector, const _st_polyline&
     if (!(r > 0)) return;
     Color faded = color;
     faded.a = 0.0f;
-    vertex_array_holder rim;
-    rim.set_gl_draw_mode(GL_TRIANGLE_STRIP);
+    vertex_array_holder& rim = emptied(scratch, GL_TRIANGLE_STRIP);
     vectors_to_arc(rim, V, color, faded, T, cap_vector, dangle, t, t + r, false, nullptr);
     vectors_to_arc(rim, V, color, faded, cap_vector, -T, dangle, t, t + r, false, nullptr);
     rim.draw();
+}
+
+// How far the piece's line reaches from its centre line: the largest core half width plus
+// fade at any of its ends.
+double piece_reach(const _st_polyline* records) {
+    const double first = records[0].T.length() + records[0].R.length();
+    const double arriving = records[1].T_in.length() + records[1].R_in.length();
+    const double leaving = records[1].T.length() + records[1].R.length();
+    const double last = records[2].T.length() + records[2].R.length();
+    return std::fmax(std::fmax(first, arriving), std::fmax(leaving, last));
+}
+
+double distance_to_segment(const Point& V, const Point& A, const Point& B) {
+    const Point AB = B - A, AV = V - A;
+    const double length_squared = AB.x * AB.x + AB.y * AB.y;
+    double s = length_squared > 0 ? (AV.x * AB.x + AV.y * AB.y) / length_squared : 0.0;
+    s = std::fmin(std::fmax(s, 0.0), 1.0);
+    return (AV - AB * s).length();
+}
+
+// Whether V lies outside the piece's line: farther from both of its segments than twice the
+// line's reach and a pixel or two. Corners within that distance may sit off the true outline,
+// but no one can see them stick out, so they are kept as they are.
+bool sticks_out(const Point& V, const Vec2* points, double reach) {
+    const double allowed = 2 * reach + 2;
+    const Point P0(points[0]), P1(points[1]), P2(points[2]);
+    return !(distance_to_segment(V, P0, P1) <= allowed) && !(distance_to_segment(V, P1, P2) <= allowed);
+}
+
+// A miter's tip lies t / sin(θ/2) out from the joint point when both edges are parallel
+// to their segments. Where the widths differ along the segments their outer edges taper,
+// and where the taper and the turn nearly cancel, the edges meet far out or nowhere (their
+// crossing then is rounding error): a spike, not a miter. Such a tip, beyond the reach any
+// miter of this line has at this angle, is treated as the miter limit treats a tip that
+// reaches too far: the joint becomes a bevel.
+// The angle is the given points', not the core ends': a cap longer than its segment pulls
+// the core's end back past the joint, and the angle between the core ends is then not the
+// line's.
+bool miter_sticks_out(const Point& M2, const Vec2* points, const _st_polyline* records,
+                      double miter_switch_cos) {
+    const double reach = piece_reach(records);
+    if (!sticks_out(M2, points, reach)) return false;
+    const Point P1(points[1]);
+    Point u = P1 - Point(points[0]), v = Point(points[2]) - P1;
+    u.normalize();
+    v.normalize();
+    const double cos_theta = -(u.x * v.x) - u.y * v.y;
+    // Sharper than the miter limit, the line itself has no miter here; the anchoring kept
+    // it only because a cap longer than its segment bent the core's end.
+    if (cos_theta >= miter_switch_cos) return true;
+    const double sin_half = std::sqrt(std::fmax(0.0, (1 - cos_theta) / 2));
+    return !((M2 - P1).length() * sin_half <= reach + 2 * sin_half);
+}
+
+// The inner corner is the outer corner mirrored through the joint point: where the inner
+// core edges cross. At a sharp turn between short segments, and where the outer edges are
+// nearly parallel (a reversal, whose edges then meet by rounding error, on either side),
+// that crossing lies beyond the far end of a segment or behind the joint, up to any
+// distance away, and the core quads reaching to it leave the line altogether. Each
+// segment's core then has no corner in common with the other's; the joint point itself is
+// the one point inside both cores, so every quad that ends there stays within its own
+// segment's rectangle. What this cuts off a core (between the joint point, the inner core
+// edge and its far end) lies within the other segment's core: the inner edges cross only
+// beyond the far ends, so near the joint each inner edge runs inside the other core.
+// The inner fade corner lies farther out on the same line; where it alone sticks out, the
+// inner rim closes at the inner corner, which the other segment's core covers.
+void keep_inner_corners(Point& I1, Point& I2, const Vec2* points, const _st_polyline* records) {
+    const double reach = piece_reach(records);
+    if (sticks_out(I1, points, reach)) I1 = I2 = Point(points[1]);
+    if (sticks_out(I2, points, reach)) I2 = I1;
 }
 
 }  // namespace
@@ -107,7 +186,7 @@ void push_quad_safe(vertex_array_holder& holder, const Point& A, const Color& KA
 }
 
 void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records, int count,
-                 Point cap_start, Point cap_end, signed char cap_style) {
+                 Point cap_start, Point cap_end, signed char cap_style, double miter_switch_cos) {
     const _st_polyline& first = records[0];
     const _st_polyline& joint = records[1];
     const _st_polyline& last = records[2];
@@ -117,6 +196,10 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
 
     vertex_array_holder holder;
     holder.set_gl_draw_mode(GL_TRIANGLES);
+    // The round joint's two arcs and the two caps each need a holder of their own, but
+    // never two at once: each arc is drawn, and each cap appended, before the next is begun.
+    // They take turns in one, which keeps a call's stack to two holders.
+    vertex_array_holder scratch;
 
     // The core stops short of the given end points by the cap vectors.
     const Point P0 = Point(points[0]) - cap_start;
@@ -150,14 +233,34 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
         cm = joint.crossed_next ? Color_between(c0, c1, s) : Color_between(c1, c2, 1.0f - s);
     }
 
-    // Core.
+    const signed char style = joint.joint == LJ_miter && miter_sticks_out(M2, points, records, miter_switch_cos)
+                                  ? LJ_bevel
+                                  : joint.joint;
+
+    // The crossing points, on the long segment's inner core and fade edges across from the
+    // short segment's far end. A crossing that falls beyond the long edge's far end (a
+    // parameter below 0, which the anchoring's cut_ratio already counts as 0) is taken at
+    // that far end, where the ratio puts it; far beyond it, it would stick out of the line.
+    Point X = joint.cut_core, Y = joint.cut_fade;
+    if (joint.core_crossed || joint.fade_crossed) {
+        const double reach = piece_reach(records);
+        if (sticks_out(X, points, reach)) X = joint.crossed_next ? S3 : E3;
+        if (sticks_out(Y, points, reach)) Y = joint.crossed_next ? S4 : E4;
+    }
+
+    // Inner corners.
     if (joint.core_crossed) {
         // The inner core edges cross before the joint: the crossing is the inner corner.
         // Without a fade crossing there is no crossing of the fade edges either, so the
         // inner fade corner lies beyond the new inner corner by the joint's fade vector,
         // as it does beyond the uncrossed one.
-        I1 = joint.cut_core;
-        I2 = joint.fade_crossed ? joint.cut_fade : joint.cut_core - joint.joint_R;
+        I1 = X;
+        I2 = joint.fade_crossed ? Y : X - joint.joint_R;
+    }
+    keep_inner_corners(I1, I2, points, records);
+
+    // Core.
+    if (joint.core_crossed) {
         holder.push3(S1, U1, I1, c0, c1, c1, false, false, false);
         holder.push3(I1, D1, E1, c1, c1, c2, false, false, false);
         if (joint.crossed_next)
@@ -167,7 +270,6 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
     } else if (joint.fade_crossed && joint.cut_ratio > cri_core_adapt) {
         // Only the fade edges cross: the long segment's core is split at X, on its inner
         // core edge across from the short segment's far end.
-        const Point& X = joint.cut_core;
         if (joint.crossed_next) {
             holder.push3(I1, D1, E1, c1, c1, c2, false, false, false);
             holder.push3(I1, E1, E3, c1, c2, c2, false, false, false);
@@ -192,8 +294,6 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
     if (joint.fade_crossed) {
         // The inner rim of the long segment ends on the short segment's far lines; with
         // the cores uncrossed, two triangles fill the gap between X and the inner corner.
-        const Point& X = joint.cut_core;
-        const Point& Y = joint.cut_fade;
         const Color& cx = joint.core_crossed ? c1 : cm;
         if (joint.crossed_next) {
             push_rim(holder, X, S3, Y, S4, cx, c0, c1, c0);
@@ -216,7 +316,7 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
     }
 
     // Joint fill.
-    switch (joint.joint) {
+    switch (style) {
     case LJ_miter:
         holder.push3(U1, D1, M1, c1, c1, c1, false, false, false);
         // A miter is the bevel plus its tip.
@@ -227,8 +327,7 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
         break;
     case LJ_round: {
         // A fan from the inner corner along the arc of radius t, covering the bevel too.
-        vertex_array_holder arc;
-        arc.set_gl_draw_mode(GL_TRIANGLE_STRIP);
+        vertex_array_holder& arc = emptied(scratch, GL_TRIANGLE_STRIP);
         vectors_to_arc(arc, P1, c1, c1, joint.T_in, joint.T, round_joint_dangle(joint.t, joint.r),
                        joint.t, 0, false, &I1);
         arc.draw();
@@ -243,7 +342,7 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
     push_rim(holder, D1, E1, D2, E2, c1, c2, c1, c2);
 
     // Joint rim.
-    switch (joint.joint) {
+    switch (style) {
     case LJ_miter:
         push_rim(holder, M1, D1, M2, D2, c1, c1, c1, c1);
         push_rim(holder, M1, U1, M2, U2, c1, c1, c1, c1);
@@ -253,8 +352,7 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
         break;
     case LJ_round: {
         // A ring from the core's radius t out to t + r, fading to alpha 0.
-        vertex_array_holder arc;
-        arc.set_gl_draw_mode(GL_TRIANGLE_STRIP);
+        vertex_array_holder& arc = emptied(scratch, GL_TRIANGLE_STRIP);
         Color c1_faded = c1;
         c1_faded.a = 0.0f;
         vectors_to_arc(arc, P1, c1, c1_faded, joint.T_in, joint.T,
@@ -269,12 +367,10 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
 
     // Caps, built apart so the short segment's cap can be trimmed along the long
     // segment's inner edge before it joins the piece's one draw.
-    vertex_array_holder caps[2];
     const int ends[2] = {0, count - 1};
     const Point cap_vectors[2] = {cap_start, cap_end};
     for (int k = 0; k < 2; ++k) {
-        vertex_array_holder& cap = caps[k];
-        cap.set_gl_draw_mode(GL_TRIANGLES);
+        vertex_array_holder& cap = emptied(scratch, GL_TRIANGLES);
         const int j = ends[k];
         const Point& cap_vector = cap_vectors[k];
         const Point V = Point(points[j]) - cap_vector;
@@ -282,7 +378,7 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
         // A round cap's arcs are strips of their own: the knife, which cuts triangles,
         // leaves them whole.
         if (cap_style == LC_round) {
-            draw_round_cap(V, cap_vector, records[j], colors[j]);
+            draw_round_cap(scratch, V, cap_vector, records[j], colors[j]);
             continue;
         }
         const Point K5 = push_cap(cap, V, cap_vector, records[j], colors[j]);

@@ -10,6 +10,9 @@
 
 namespace meshpanel {
 
+/// The cosine of the joint angle at and above which the default miter limit makes a bevel.
+constexpr double default_miter_switch_cos = 0.979386;
+
 /// Marks a point without a joint (the ends of a piece).
 constexpr signed char LJ_end = 101;
 
@@ -44,8 +47,11 @@ struct _st_polyline {
 /// Emits and draws the piece; records are read, never written. A cap vector of (0, 0)
 /// means that end has no cap. A cap fades along its vector, from the core's end to the end
 /// point; for LC_round it is the radius of a half disc around the core's end instead.
+/// miter_switch_cos is the cosine of the joint angle at which the line's miter limit makes
+/// a bevel (the default limit's by default).
 void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records, int count,
-                 Point cap_start, Point cap_end, signed char cap_style = LC_fade);
+                 Point cap_start, Point cap_end, signed char cap_style = LC_fade,
+                 double miter_switch_cos = default_miter_switch_cos);
 
 /// Two triangles: (Q0, Q1, Q2), then (Q1, Q2, Q3) when reflexed (strip order) or
 /// (Q0, Q2, Q3) when the points run around the quadrilateral.

@@ -3,6 +3,8 @@
 #include "polyline/polyline.h"
 
 #include <climits>
+#include <cmath>
+#include <initializer_list>
 
 #include "holder/messages.h"
 #include "polyline/anchor.h"
@@ -23,14 +25,45 @@ struct line_input {
     const double* widths = nullptr;  // null: one_width everywhere
     double one_width = 0.0;
 
+    int first = 0;  // the run of points being drawn starts here
+
     Vec2 point(int i) const {
+        i += first;
         if (vec2) return vec2[i];
         if (doubles) return Vec2{doubles[2 * i], doubles[2 * i + 1]};
         return Vec2{floats[2 * i], floats[2 * i + 1]};
     }
-    Color color(int i) const { return colors ? colors[i] : one_color; }
-    double width(int i) const { return widths ? widths[i] : one_width; }
+    Color color(int i) const { return drawable(colors ? colors[first + i] : one_color); }
+    double width(int i) const { return drawable(widths ? widths[first + i] : one_width); }
+
+    bool finite_point(int i) const {
+        const Vec2 p = point(i);
+        return std::isfinite(p.x) && std::isfinite(p.y);
+    }
+
+    // A colour component that is not a number, or infinite, has no intensity to give: 0.
+    static Color drawable(Color c) {
+        for (float* k : {&c.r, &c.g, &c.b, &c.a})
+            if (!std::isfinite(*k)) *k = 0.0f;
+        return c;
+    }
+    // A width that is not a number, infinite or negative draws as the thinnest line, 0,
+    // which the thin-line fade makes fully transparent.
+    static double drawable(double w) { return std::isfinite(w) && w > 0 ? w : 0.0; }
 };
+
+// The caller's options with a fade_scale the geometry can use: one that is not a number or
+// infinite scales nothing (1); a negative one would turn the fade and the caps inside out,
+// and fades to nothing instead (0).
+polyline_opt drawable_options(const polyline_opt* options) {
+    polyline_opt opt{};
+    if (options) opt = *options;
+    if (!std::isfinite(opt.fade_scale))
+        opt.fade_scale = 1.0;
+    else if (opt.fade_scale < 0)
+        opt.fade_scale = 0.0;
+    return opt;
+}
 
 // One entry of a piece: a point with its colour and width.
 struct piece_point {
@@ -88,14 +121,11 @@ void draw_closed_loop(const line_input& in, int count, const polyline_opt* optio
     draw_piece(m, given(in, count - 1), start, options, false, false);
 }
 
-void draw_line(const line_input& in, int count, const polyline_opt* options) {
-    // Fewer than two points make no line.
-    if (count < 2) return;
-    const bool closed = options && options->closed;
+// The line of `count` finite points from in.first on, open or closed as the options say.
+void draw_run(const line_input& in, int count, const polyline_opt* options) {
+    const bool closed = options->closed;
     if (closed) count = closed_count(in, count);
     if (count < 2) return;
-    // One density for the whole line, however the global one changes meanwhile.
-    const line_density density;
 
     // A two-point line is drawn as the straight piece whose joint sits halfway along it:
     // the piece brings the caps and the thin-line fade, and a straight joint adds nothing
@@ -124,6 +154,34 @@ void draw_line(const line_input& in, int count, const polyline_opt* options) {
     }
     const int k = count - 2;
     draw_piece(m, given(in, k), given(in, k + 1), options, false, true);
+}
+
+// A point with a coordinate that is not a number, or infinite, has no place: it breaks the
+// line, as a gap in plotted data does. Each run of two or more finite points around it is
+// drawn as an open line of its own, with its caps; a finite point alone between two gaps
+// is no line and draws nothing.
+void draw_line(const line_input& in, int count, const polyline_opt* options) {
+    // Fewer than two points make no line.
+    if (count < 2) return;
+    // One density for the whole line, however the global one changes meanwhile.
+    const line_density density;
+    const polyline_opt opt = drawable_options(options);
+
+    // A closed line broken by a gap is no loop any more: its runs are drawn open.
+    polyline_opt open_runs = opt;
+    open_runs.closed = false;
+
+    line_input run = in;
+    int i = 0;
+    while (i < count) {
+        while (i < count && !in.finite_point(i)) ++i;
+        const int start = i;
+        while (i < count && in.finite_point(i)) ++i;
+        if (i - start < 2) continue;
+        run.first = in.first + start;
+        const bool whole_line = start == 0 && i == count;
+        draw_run(run, i - start, whole_line ? &opt : &open_runs);
+    }
 }
 
 // The int count the driver works with, or -1 (reported) when the caller's is too large.

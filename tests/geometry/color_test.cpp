@@ -42,8 +42,8 @@ TEST(ColorTest, BetweenClampsAndBlendsAllFourChannels) {
     EXPECT_EQ(Color_between(Color{0.15f, 0, 0, 0.15f}, Color{0.4f, 0, 0, 0.4f}, 0.16f).r, 0.190000027f);
     EXPECT_EQ(Color_between(Color{0.15f, 0, 0, 0.15f}, Color{0.4f, 0, 0, 0.4f}, 0.16f).a, 0.190000027f);
 
-    // A NaN parameter passes both clamps.
-    EXPECT_TRUE(std::isnan(Color_between(A, B, std::numeric_limits<float>::quiet_NaN()).a));
+    // A NaN parameter takes the first colour, as 0 does.
+    expect_color(Color_between(A, B, std::numeric_limits<float>::quiet_NaN()), 1.0f, 0.5f, 0.0f, 1.0f);
 }
 
 // The float channel nearest each threshold lies on one side of it; its neighbour on the

@@ -1,0 +1,210 @@
+// Bad input, class by class: what is drawn is what a named good input draws, nothing drawn
+// is non-finite, and no message carries a NaN.
+#include "polyline/polyline.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "tests/support/band_check.h"
+#include "tests/support/draw_checks.h"
+#include "tests/support/recording_sink.h"
+#include "tests/support/stdout_capture.h"
+
+using namespace meshpanel;
+
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr float nan_f = std::numeric_limits<float>::quiet_NaN();
+constexpr float inf_f = std::numeric_limits<float>::infinity();
+
+struct line {
+    std::vector<Vec2> points;
+    std::vector<Color> colors;
+    std::vector<double> widths;
+    polyline_opt opt{};
+};
+
+// A sharp zig-zag of round joints, fading and faded-scaled, so that every bad value meets
+// arcs, crossings and caps.
+line base_line() {
+    line l;
+    l.points = {{10, 10}, {60, 14}, {20, 40}, {70, 60}, {75, 20}, {120, 30}};
+    for (std::size_t i = 0; i < l.points.size(); ++i) {
+        l.colors.push_back(Color{0.1f * static_cast<float>(i), 0.5f, 0.9f, 0.8f});
+        l.widths.push_back(3.0 + 2.0 * static_cast<double>(i));
+    }
+    l.opt.joint_style = LJ_round;
+    l.opt.fade_scaled = true;
+    l.opt.fade_scale = 1.5;
+    return l;
+}
+
+// The points first..last (inclusive) of a line, as a line of their own.
+line part(const line& l, std::size_t first, std::size_t last) {
+    line p;
+    p.opt = l.opt;
+    for (std::size_t i = first; i <= last; ++i) {
+        p.points.push_back(l.points[i]);
+        p.colors.push_back(l.colors[i]);
+        p.widths.push_back(l.widths[i]);
+    }
+    return p;
+}
+
+struct drawn {
+    std::vector<recorded_draw> draws;
+    std::string printed;
+    long non_finite = 0;
+};
+
+drawn draw(const line& l) {
+    drawn d;
+    d.printed = captured_stdout_of([&] {
+        recorder rec;
+        polyline(l.points.data(), l.colors.data(), l.widths.data(), static_cast<int>(l.points.size()), &l.opt);
+        d.draws = rec.sink.draws;
+    });
+    band::band_sink check;
+    for (const recorded_draw& dr : d.draws)
+        for (const recorded_vertex& v : dr.vertices) {
+            const float xy[2] = {v.x, v.y};
+            const float rgba[4] = {v.color.r, v.color.g, v.color.b, v.color.a};
+            check.draw_arrays(dr.mode, xy, rgba, 1);
+        }
+    d.non_finite = check.non_finite;
+    return d;
+}
+
+std::vector<recorded_draw> draws_of_all(const std::vector<line>& lines) {
+    std::vector<recorded_draw> all;
+    for (const line& l : lines) {
+        const drawn d = draw(l);
+        all.insert(all.end(), d.draws.begin(), d.draws.end());
+    }
+    return all;
+}
+
+struct bad_case {
+    const char* what;
+    line bad;
+    std::vector<line> same_as;  // drawn one after another
+};
+
+std::vector<bad_case> bad_cases() {
+    const line b = base_line();
+    std::vector<bad_case> cases;
+    const auto with_point = [&](std::size_t i, double x, double y) {
+        line l = b;
+        l.points[i] = Vec2{x, y};
+        return l;
+    };
+    // Coordinates: a gap; the runs on either side are lines of their own, with their caps.
+    cases.push_back({"NaN x inside", with_point(2, nan, 40), {part(b, 0, 1), part(b, 3, 5)}});
+    cases.push_back({"NaN y inside", with_point(3, 70, nan), {part(b, 0, 2), part(b, 4, 5)}});
+    cases.push_back({"+inf x inside", with_point(3, inf, 60), {part(b, 0, 2), part(b, 4, 5)}});
+    cases.push_back({"-inf y inside", with_point(2, 20, -inf), {part(b, 0, 1), part(b, 3, 5)}});
+    cases.push_back({"NaN first point", with_point(0, nan, nan), {part(b, 1, 5)}});
+    cases.push_back({"NaN last point", with_point(5, nan, 30), {part(b, 0, 4)}});
+    {
+        line l = with_point(1, nan, 0);
+        l.points[3] = Vec2{nan, nan};
+        cases.push_back({"a lone point between two gaps", l, {part(b, 4, 5)}});
+    }
+    {
+        line l = b;
+        for (Vec2& p : l.points) p = Vec2{inf, nan};
+        cases.push_back({"no finite point", l, {}});
+    }
+    // Widths: as 0.
+    for (double w : {nan, inf, -inf, -3.0}) {
+        line l = b, zero = b;
+        l.widths[2] = w;
+        zero.widths[2] = 0;
+        cases.push_back({"bad width", l, {zero}});
+    }
+    {
+        line l = b, zero = b;
+        for (double& w : l.widths) w = inf;
+        for (double& w : zero.widths) w = 0;
+        cases.push_back({"every width infinite", l, {zero}});
+    }
+    // Colours: a bad component as 0.
+    {
+        line l = b, zero = b;
+        l.colors[1] = Color{nan_f, 0.5f, inf_f, -inf_f};
+        zero.colors[1] = Color{0, 0.5f, 0, 0};
+        cases.push_back({"bad colour components", l, {zero}});
+    }
+    // fade_scale: non-finite as 1, negative as 0.
+    for (double s : {nan, inf, -inf}) {
+        line l = b, one = b;
+        l.opt.fade_scale = s;
+        one.opt.fade_scale = 1;
+        cases.push_back({"non-finite fade_scale", l, {one}});
+    }
+    {
+        line l = b, zero = b;
+        l.opt.fade_scale = -2;
+        zero.opt.fade_scale = 0;
+        cases.push_back({"negative fade_scale", l, {zero}});
+    }
+    return cases;
+}
+
+TEST(PolylineBadInput, EachClassDrawsWhatItsGoodCounterpartDraws) {
+    for (const bad_case& c : bad_cases()) {
+        SCOPED_TRACE(c.what);
+        const drawn d = draw(c.bad);
+        EXPECT_EQ(d.non_finite, 0);
+        expect_same_draws(d.draws, draws_of_all(c.same_as));
+        EXPECT_EQ(d.printed.find("nan"), std::string::npos) << d.printed;
+        EXPECT_EQ(d.printed.find("inf"), std::string::npos) << d.printed;
+    }
+}
+
+// The good counterparts draw something, so the comparisons above compare drawings.
+TEST(PolylineBadInput, TheRunsAroundAGapAreDrawn) {
+    const line b = base_line();
+    line gap = b;
+    gap.points[2] = Vec2{nan, 0};
+    const drawn d = draw(gap);
+    EXPECT_FALSE(d.draws.empty());
+    EXPECT_FALSE(draw(part(b, 3, 5)).draws.empty());
+    EXPECT_FALSE(draw(part(b, 0, 1)).draws.empty());
+}
+
+// An infinite width used to walk its round joints' arcs on NaN angles and say so.
+TEST(PolylineBadInput, AnInfiniteWidthPrintsNothing) {
+    line l = base_line();
+    for (double& w : l.widths) w = inf;
+    EXPECT_EQ(draw(l).printed, "");
+}
+
+// Found by fuzzing: points a hair apart along a diagonal, with caps longer than the whole
+// line, make a reversal whose cosine passes 1 by a rounding error; its message gave the
+// angle as NaN.
+TEST(PolylineBadInput, AReversalByRoundingPrintsANumberedAngle) {
+    line l;
+    for (int i = 0; i < 10; ++i) {
+        const double c = -73.2890625 - 1.8761999996e-5 * i;
+        l.points.push_back(Vec2{c, c});
+        l.colors.push_back(Color{0.7f, 0.7f, 0.7f, 0.7f});
+        l.widths.push_back(285.49019607843138);
+    }
+    l.opt.fade_scaled = true;
+    l.opt.fade_scale = 0;
+    l.opt.cap_fade_unscaled = true;
+    l.opt.side_fade_unscaled = true;
+    const drawn d = draw(l);
+    EXPECT_NE(d.printed.find("intersection failed"), std::string::npos);
+    EXPECT_EQ(d.printed.find("nan"), std::string::npos) << d.printed;
+    EXPECT_EQ(d.non_finite, 0);
+}
+
+}  // namespace

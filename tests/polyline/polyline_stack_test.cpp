@@ -1,0 +1,150 @@
+// How much stack one polyline call needs, and that it runs in a thread stack of that size:
+// the tessellator keeps every holder and record on the stack, so a thread drawing lines
+// needs that much of it.
+#include "polyline/polyline.h"
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "holder/messages.h"
+#include "holder/vertex_sink.h"
+
+using namespace meshpanel;
+
+namespace {
+
+// The figure the README states for the release builds (x86-64 and 32-bit x86). Under the
+// sanitizers every local array carries red zones, and the figure grows accordingly.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t stated_stack = 24 * 1024;
+constexpr std::size_t margin = 32 * 1024;
+#else
+constexpr std::size_t stated_stack = 15 * 1024;
+// For the thread's start-up and its thread-local storage, which glibc carves out of the
+// same allocation (some 5 KiB here), and the test's small sink.
+constexpr std::size_t margin = 8 * 1024;
+#endif
+
+// Counts and checks nothing: the least a sink can do, so the stack measured is the
+// tessellator's.
+struct counting_sink : vertex_sink {
+    long vertices = 0;
+    void draw_arrays(int, const float*, const float*, int count) override { vertices += count; }
+};
+
+struct line {
+    std::vector<Vec2> points;
+    std::vector<Color> colors;
+    std::vector<double> widths;
+    polyline_opt opt{};
+};
+
+line make_line(std::vector<Vec2> points, double width, signed char style, bool fade_scaled) {
+    line l;
+    l.points = std::move(points);
+    l.colors.assign(l.points.size(), Color{0.2f, 0.4f, 0.8f, 1.0f});
+    l.widths.assign(l.points.size(), width);
+    l.opt.joint_style = style;
+    l.opt.fade_scaled = fade_scaled;
+    l.opt.fade_scale = 2.0;
+    return l;
+}
+
+// The cases that fill the most holders: hairpins of very wide round lines (the longest
+// arcs), short segments whose caps the knife cuts, and a long line of every joint style.
+std::vector<line> largest_cases() {
+    std::vector<line> cases;
+    cases.push_back(make_line({{0, 0}, {300, 0}, {0, 10}, {300, 20}}, 400, LJ_round, true));
+    cases.push_back(make_line({{0, 0}, {40, 0}, {38, 3}}, 12, LJ_round, true));
+    cases.push_back(make_line({{0, 0}, {40, 0}, {38, 3}}, 12, LJ_miter, true));
+    std::vector<Vec2> zigzag;
+    for (int i = 0; i < 50; ++i) zigzag.push_back(Vec2{i * 7.0, (i % 2) * 9.0});
+    for (signed char style : {LJ_miter, LJ_bevel, LJ_round}) cases.push_back(make_line(zigzag, 30, style, false));
+    return cases;
+}
+
+void draw(const line& l) {
+    counting_sink sink;
+    scoped_vertex_sink scope(sink);
+    polyline(l.points.data(), l.colors.data(), l.widths.data(), static_cast<int>(l.points.size()), &l.opt);
+}
+
+void* run_function(void* arg) {
+    (*static_cast<std::function<void()>*>(arg))();
+    return nullptr;
+}
+
+// Runs fn on a thread whose stack is a buffer of our own, filled with a pattern first, and
+// returns how many bytes of it were written: the deepest the thread's stack went.
+std::size_t stack_touched_by(std::function<void()> fn) {
+    constexpr std::size_t size = 1024 * 1024;
+    constexpr unsigned char pattern = 0xA5;
+    std::vector<unsigned char> stack(size + 4096);
+    // The stack's base must be aligned for the thread's start-up.
+    auto* base = reinterpret_cast<unsigned char*>((reinterpret_cast<std::uintptr_t>(stack.data()) + 4095) & ~std::uintptr_t{4095});
+    std::memset(base, pattern, size);
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstack(&attr, base, size);
+    pthread_t thread;
+    EXPECT_EQ(pthread_create(&thread, &attr, run_function, &fn), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    std::size_t untouched = 0;
+    while (untouched < size && base[untouched] == pattern) ++untouched;
+    return size - untouched;
+}
+
+// Whether fn runs to its end on a thread with a stack of `size` bytes.
+bool runs_in_stack_of(std::size_t size, std::function<void()> fn) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, size);
+    bool finished = false;
+    std::function<void()> body = [&] {
+        fn();
+        finished = true;
+    };
+    pthread_t thread;
+    const int created = pthread_create(&thread, &attr, run_function, &body);
+    pthread_attr_destroy(&attr);
+    if (created != 0) return false;
+    pthread_join(thread, nullptr);
+    return finished;
+}
+
+}  // namespace
+
+TEST(PolylineStack, OneCallNeedsNoMoreThanTheStatedFigure) {
+    const message_handler previous = set_message_handler(nullptr);
+    const std::vector<line> cases = largest_cases();
+    // The dynamic linker binds a library function on its first call in the process, on the
+    // calling thread's stack; that is its cost, not the call's, and is paid here first.
+    for (const line& l : cases) draw(l);
+    const std::size_t idle = stack_touched_by([] {});
+    std::size_t most = 0;
+    for (const line& l : cases) {
+        const std::size_t used = stack_touched_by([&] { draw(l); }) - idle;
+        if (used > most) most = used;
+    }
+    set_message_handler(previous);
+    RecordProperty("stack_bytes", static_cast<int>(most));
+    std::printf("one polyline call: %zu bytes of stack\n", most);
+    EXPECT_LE(most, stated_stack);
+}
+
+TEST(PolylineStack, TheLargestCasesRunOnAThreadOfThatStack) {
+    const message_handler previous = set_message_handler(nullptr);
+    const std::vector<line> cases = largest_cases();
+    for (const line& l : cases) draw(l);
+    EXPECT_TRUE(runs_in_stack_of(stated_stack + margin, [&] {
+        for (const line& l : cases) draw(l);
+    }));
+    set_message_handler(previous);
+}

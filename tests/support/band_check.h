@@ -1,0 +1,198 @@
+// The band a drawn polyline must keep to, and a vertex sink that measures every vertex it is
+// handed against it. Plain C++ (no test framework), so the fuzz targets use it as their
+// oracle as well.
+//
+// The band is generous on purpose: a correct tessellation stays well inside it, a spike does
+// not. With h the largest core half width plus fade along the line (the fade after fade
+// scaling; a cap fades over its cap vector, so h also covers the cap's length), the band is
+//   - every point within 2·h + 2 px of the polyline, and
+//   - at a joint drawn as a miter, every point within h / sin(θ/2) + 2 px of the joint point,
+//     θ being the angle between its two segments (the miter tip's reach).
+// A point with a non-finite coordinate is a gap: only segments between two finite points
+// and joints of three finite points make up the band.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <initializer_list>
+#include <vector>
+
+#include "geometry/point.h"
+#include "holder/vertex_sink.h"
+#include "polyline/polyline.h"
+#include "polyline/thickness.h"
+
+namespace band {
+
+using meshpanel::Point;
+using meshpanel::Vec2;
+using meshpanel::polyline_opt;
+
+// The width the tessellator draws for a caller's width: a non-finite or negative one is 0.
+inline double drawn_width(double w) { return std::isfinite(w) && w > 0 ? w : 0.0; }
+
+// The fade_scale it uses: a non-finite one is 1, a negative one 0.
+inline double drawn_fade_scale(double s) {
+    if (!std::isfinite(s)) return 1.0;
+    return s < 0 ? 0.0 : s;
+}
+
+// Core half width plus the widest fade at width w.
+inline double reach(double w, const polyline_opt& opt) {
+    double t = 1.0, r = 0.0;
+    meshpanel::determine_t_r(drawn_width(w), t, r);
+    const double scale = drawn_fade_scale(opt.fade_scale);
+    const double side = opt.fade_scaled && !opt.side_fade_unscaled ? r * scale : r;
+    const double cap = opt.fade_scaled && !opt.cap_fade_unscaled ? scale : 1.0;
+    return t + (side > cap ? side : cap);
+}
+
+inline bool finite_point(const Vec2& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+inline double distance_to_segment(const Point& v, const Point& a, const Point& b) {
+    const Point ab = b - a, av = v - a;
+    const double len2 = ab.x * ab.x + ab.y * ab.y;
+    double s = len2 > 0 ? (av.x * ab.x + av.y * ab.y) / len2 : 0.0;
+    if (s < 0) s = 0;
+    if (s > 1) s = 1;
+    const Point d = av - ab * s;
+    return d.length();
+}
+
+// The bisector reach of a kept miter at joint point `at`.
+struct miter_disc {
+    Point at;
+    double radius;
+};
+
+class band_shape {
+public:
+    band_shape(const Vec2* points, const double* widths, int count, const polyline_opt* options) {
+        polyline_opt opt{};
+        if (options) opt = *options;
+        // Along the line: between two points the width runs from one to the other, and the
+        // width model is not monotonic (the density scaling stops at 1.6 px, the fade steps
+        // down at 1 px), so the widths just below those steps count where they lie between.
+        double h = 0;
+        const auto widest = [&](double w) { h = std::fmax(h, reach(w, opt)); };
+        for (int i = 0; i < count; ++i) {
+            if (!finite_point(points[i])) continue;
+            widest(widths[i]);
+            if (i + 1 >= count || !finite_point(points[i + 1])) continue;
+            const double a = drawn_width(widths[i]), b = drawn_width(widths[i + 1]);
+            const double lo = std::fmin(a, b), hi = std::fmax(a, b);
+            for (double step : {1.0, 1.6}) {
+                const double below = std::nextafter(step, 0.0);
+                if (lo <= below && below <= hi) widest(below);
+            }
+        }
+        h_ = h;
+        margin_ = 2 * h + 2;
+        for (int i = 0; i + 1 < count; ++i)
+            if (finite_point(points[i]) && finite_point(points[i + 1]))
+                segments_.push_back({Point(points[i]), Point(points[i + 1])});
+        if (opt.joint_style != meshpanel::LJ_miter) return;
+        // Inside a run of finite points the pieces meet at the midpoints of the segments;
+        // their direction is the segment's, and is taken from them as the pieces take it,
+        // since the rounding of a midpoint turns a segment of a few ulps noticeably.
+        const auto end_towards = [&](int from, int to) {
+            const int beyond = to + (to - from);
+            const bool run_ends = beyond < 0 || beyond >= count || !finite_point(points[beyond]);
+            return run_ends ? points[to] : Point::midpoint(points[from], points[to]).vec();
+        };
+        for (int i = 1; i + 1 < count; ++i) add_miter(end_towards(i, i - 1), points[i], end_towards(i, i + 1));
+    }
+
+    double half_reach() const { return h_; }
+
+    // How far v lies outside the band, 0 inside it. A vertex is stored in single precision,
+    // so it may lie off its true place by half a float ulp of its coordinates.
+    double outside(const Point& v) {
+        if (segments_.empty()) return 0.0;
+        const double rounding = (std::fabs(v.x) + std::fabs(v.y)) * 6e-8;
+        const double d = outside_exactly(v) - rounding;
+        return d > 0 ? d : 0.0;
+    }
+
+private:
+    double outside_exactly(const Point& v) {
+        // Consecutive vertices lie near one another: the segment that held the last one is
+        // tried first.
+        double best = distance_to_segment(v, segments_[last_].a, segments_[last_].b) - margin_;
+        if (best <= 0) return 0.0;
+        for (std::size_t i = 0; i < segments_.size(); ++i) {
+            const double d = distance_to_segment(v, segments_[i].a, segments_[i].b) - margin_;
+            if (d <= 0) {
+                last_ = i;
+                return 0.0;
+            }
+            if (d < best) best = d;
+        }
+        for (const miter_disc& m : miters_) {
+            const double d = (v - m.at).length() - m.radius;
+            if (d <= 0) return 0.0;
+            if (d < best) best = d;
+        }
+        return best;
+    }
+
+    struct seg {
+        Point a, b;
+    };
+
+    // A miter is kept where the tessellator keeps it: below the cosine at which it becomes
+    // a bevel. The angle is taken from the given points, as the pieces see it.
+    void add_miter(const Vec2& a, const Vec2& joint, const Vec2& b) {
+        if (!finite_point(a) || !finite_point(joint) || !finite_point(b)) return;
+        Point u = Point(joint) - Point(a), w = Point(b) - Point(joint);
+        if (u.length() <= meshpanel::ostrel_min_alw || w.length() <= meshpanel::ostrel_min_alw) return;
+        u.normalize();
+        w.normalize();
+        const double cos_theta = -(u.x * w.x) - u.y * w.y;
+        if (cos_theta >= 0.979386) return;
+        const double theta = std::acos(cos_theta > 1 ? 1 : (cos_theta < -1 ? -1 : cos_theta));
+        const double s = std::sin(theta / 2);
+        if (!(s > 0)) return;
+        miters_.push_back({Point(joint), h_ / s + 2});
+    }
+
+    std::vector<seg> segments_;
+    std::vector<miter_disc> miters_;
+    double h_ = 0, margin_ = 2;
+    std::size_t last_ = 0;
+};
+
+// Measures every vertex drawn through it: whether it is finite, and how far it lies outside
+// the band. Only the worst vertex is kept.
+struct band_sink : meshpanel::vertex_sink {
+    band_shape* shape = nullptr;
+    long vertices = 0;
+    long non_finite = 0;  // vertices with a non-finite coordinate or colour component
+    long outside = 0;     // finite vertices outside the band
+    double worst = 0;     // how far the worst one lies outside, px
+    float worst_x = 0, worst_y = 0;
+
+    void draw_arrays(int, const float* xy, const float* rgba, int count) override {
+        for (int i = 0; i < count; ++i) {
+            ++vertices;
+            const float x = xy[2 * i], y = xy[2 * i + 1];
+            bool finite = std::isfinite(x) && std::isfinite(y);
+            for (int k = 0; k < 4; ++k) finite = finite && std::isfinite(rgba[4 * i + k]);
+            if (!finite) {
+                ++non_finite;
+                continue;
+            }
+            if (!shape) continue;
+            const double d = shape->outside(Point(x, y));
+            if (d <= 0) continue;
+            ++outside;
+            if (d > worst) {
+                worst = d;
+                worst_x = x;
+                worst_y = y;
+            }
+        }
+    }
+};
+
+}  // namespace band
