@@ -2,7 +2,9 @@
 #   make run         install what the demo needs, build, start meshpanel (a screenshot when there is no display)
 #   make playground  the same for meshpanel-playground, make gallery for the polyline gallery
 #   make pictures    the README's pictures in docs/, each drawn under a private Xvfb
-#   make test        install the rest, build and run every test: native, 32-bit x86, sanitizers
+#   make test        install the rest, build and run every test: native, 32-bit x86, sanitizers,
+#                    then each fuzz target for 30 s
+#   make fuzz        each fuzz target for FUZZ_SECONDS (default 300)
 #   make bench       the benchmarks and the table against the peer
 #   make deb         the Debian packages of the libraries and headers, in build/package
 #   make docs        the API reference from the public headers, in build/package/docs/html
@@ -11,6 +13,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SCREENSHOT ?= build/meshpanel.png
 PLAYGROUND_SCREENSHOT ?= build/meshpanel-playground.png
 GALLERY_SCREENSHOT ?= build/polyline_gallery.png
+FUZZ_SECONDS ?= 300
 BIN := build/release
 # A program's window shot under a private Xvfb: $(call headless,title,program,out.png)
 headless = scripts/run-headless --title "$(1)" $(BIN)/$(2) $(BIN)/tools/window_shot $(3)
@@ -21,7 +24,7 @@ PACKAGE_CONFIGURE := cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release \
   -DMESHPANEL_BUILD_TESTS=OFF -DMESHPANEL_BUILD_PROGRAMS=OFF \
   -DMESHPANEL_BUILD_EXAMPLES=OFF -DMESHPANEL_BUILD_BENCH=OFF
 
-.PHONY: all deps rundeps build run playground gallery pictures test bench deb docs clean
+.PHONY: all deps rundeps build run playground gallery pictures test fuzz bench deb docs clean
 
 all: build
 
@@ -74,6 +77,10 @@ pictures: rundeps
 
 test: deps
 	JOBS=$(JOBS) scripts/test-all release i386 sanitize
+	JOBS=$(JOBS) scripts/fuzz-all 30
+
+fuzz: deps
+	JOBS=$(JOBS) scripts/fuzz-all $(FUZZ_SECONDS)
 
 bench: deps
 	cmake --preset release

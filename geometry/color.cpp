@@ -86,6 +86,8 @@ void RGBtoHSV(float r, float g, float b, float* h, float* s, float* v) {
         hue = 4 + (r - g) / delta;
     hue *= 60;
     if (hue < 0) hue += 360;
+    // A hue a hair below 0 becomes 360 in float once 360 is added; 360 is red again, hue 0.
+    if (hue >= 360) hue = 0;
     *h = hue;
 }
 
@@ -94,6 +96,8 @@ void HSVtoRGB(float* r, float* g, float* b, float h, float s, float v) {
         *r = *g = *b = v;
         return;
     }
+    // A full turn is red again, not the start of a seventh sector.
+    if (h == 360) h = 0;
     h /= 60;
     // Sectors outside 0..4 all take the last row; a hue too large for an int, or NaN,
     // is one of them, and is kept away from a conversion that would be undefined.

@@ -26,7 +26,8 @@ void lineartosRGB(Color& c, bool exact);
 ///@}
 
 ///@{
-/// h in degrees 0..360 (−1 for black, 0 for any other grey), s and v in 0..1.
+/// h in degrees, 0 up to but excluding 360 (−1 for black, 0 for any other grey), s and v in
+/// 0..1. HSVtoRGB takes 360 as 0.
 void RGBtoHSV(float r, float g, float b, float* h, float* s, float* v);
 void HSVtoRGB(float* r, float* g, float* b, float h, float s, float v);
 ///@}

@@ -22,6 +22,33 @@ void push_piece(vertex_array_holder& target, const Point* T, const Color* C, int
     for (int k = 1; k < 4; ++k) target.push(T[k], C[k], false);
 }
 
+// Where the edge P -> L crosses the knife line, and its parameter along the edge (0 at P,
+// 1 at L). intersect decides "parallel" on its unnormalised denominator, the cross product
+// of the edge and the knife, which a short knife makes small for any edge; it then gives
+// (0, 0) or the knife's midpoint and no parameter. The two ends lie on different sides
+// (that is why the edge is cut), so their signed areas differ in sign, and the crossing
+// they give, P + (L - P)·ap / (ap - al), lies on the edge itself whatever the knife's length.
+void edge_crossing(const Point& K0, const Point& K1, const Point& P, const Point& L, Point& X,
+                   double& t) {
+    const int code = Point::intersect(K0, K1, P, L, X, nullptr, &t);
+    if (code != 0 && code != 2) return;
+    const double ap = Point::signed_area(K0, K1, P);
+    const double al = Point::signed_area(K0, K1, L);
+    t = ap / (ap - al);
+    X = P + (L - P) * t;
+}
+
+// Grows the holder by one triangle at slot `at`, moving the vertices from there on (a
+// trailing partial triangle) behind it. Written in place, not pushed: the caller has made
+// sure it fits, so no flush can interrupt the pass, and a pending repeat_next_push stays
+// the caller's, for its own next push.
+void insert_triangle(vertex_array_holder& holder, int at, const Point* T, const Color* C) {
+    const int count = holder.vertex_count;
+    holder.vertex_count = count + 3;
+    for (int from = count - 1; from >= at; --from) holder.move(from + 3, from);
+    for (int k = 0; k < 3; ++k) holder.replace(at + k, T[k], C[k]);
+}
+
 }  // namespace
 
 int triangle_knife_cut(const Point& K0, const Point& K1, const Point& Kref, _st_knife_cut& cut) {
@@ -61,12 +88,10 @@ int triangle_knife_cut(const Point& K0, const Point& K1, const Point& Kref, _st_
     const Point L = cut.T1[lone], A = cut.T1[a], B = cut.T1[b];
     const Color CL = cut.C1[lone], CA = cut.C1[a], CB = cut.C1[b];
 
-    // An edge that meets the knife line too flatly to intersect it gives no parameter;
-    // its cut point then keeps the colour of the edge's end away from L.
     double e = 0.0, f = 0.0;
     Point E, F;
-    Point::intersect(K0, K1, A, L, E, nullptr, &e);
-    Point::intersect(K0, K1, B, L, F, nullptr, &f);
+    edge_crossing(K0, K1, A, L, E, e);
+    edge_crossing(K0, K1, B, L, F, f);
     const Color CE = Color_between(CA, CL, static_cast<float>(e));
     const Color CF = Color_between(CB, CL, static_cast<float>(f));
 
@@ -87,9 +112,11 @@ int triangle_knife_cut(const Point& K0, const Point& K1, const Point& Kref, _st_
 
 void vah_knife_cut(vertex_array_holder& holder, const Point& K0, const Point& K1, const Point& Kref) {
     _st_knife_cut cut;
-    // The bound is read again at every step, so the triangles appended below are cut in the
-    // same pass. A trailing partial triangle is not read.
-    for (int i = 0; i + 3 <= holder.get_count(); i += 3) {
+    // A trailing partial triangle is no triangle: it is never read, and the halves appended
+    // below go in front of it, so that it stays trailing and partial. The bound grows with
+    // every append, so the appended triangles are cut in the same pass.
+    int whole = holder.get_count() - holder.get_count() % 3;
+    for (int i = 0; i + 3 <= whole; i += 3) {
         load_triangle(holder, i, cut);
         const int result = triangle_knife_cut(K0, K1, Kref, cut);
 
@@ -104,14 +131,15 @@ void vah_knife_cut(vertex_array_holder& holder, const Point& K0, const Point& K1
         for (int k = 0; k < 3; ++k) holder.replace(i + k, cut.T1[k], cut.C1[k]);
         if (result != 1) continue;
 
-        // The far side is a quadrilateral: its second triangle goes to the end, unless that
-        // would fill the holder, which would then draw and carry over in the middle of the
-        // pass and leave the slots being walked stale.
+        // The far side is a quadrilateral: its second triangle goes after the whole ones,
+        // unless that would fill the holder, which a push would then draw and carry over
+        // in the middle of the pass, leaving the slots being walked stale.
         if (holder.get_count() + 3 >= holder_capacity) {
             report_message(holder_refusal_message);
             continue;
         }
-        for (int k = 1; k < 4; ++k) holder.push(cut.T1[k], cut.C1[k], false);
+        insert_triangle(holder, whole, cut.T1 + 1, cut.C1 + 1);
+        whole += 3;
     }
 }
 

@@ -30,7 +30,9 @@ struct _st_knife_cut {
 /// Returns how many of the triangle's vertices lie on the reference side (0..3).
 int triangle_knife_cut(const Point& K0, const Point& K1, const Point& Kref, _st_knife_cut& cut);
 
-/// Keeps, in place, only the far-side part of every whole triangle of the holder.
+/// Keeps, in place, only the far-side part of every whole triangle of the holder. A trailing
+/// partial triangle stays last and untouched; the holder's repeat_next_push, if set, is left
+/// for the caller's next push (the cut's own vertices are not doubled).
 void vah_knife_cut(vertex_array_holder& holder, const Point& K0, const Point& K1, const Point& Kref);
 
 /// Appends to target what of every whole source triangle lies outside the wedge at apex K1

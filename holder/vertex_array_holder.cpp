@@ -15,47 +15,39 @@ static_assert(draw_points == GL_POINTS && draw_lines == GL_LINES && draw_line_lo
 
 namespace {
 
-// Keeps, after a full batch has been drawn, the vertices that the primitive in progress
-// still needs, and returns the slot the batch's last vertex went to (-1: not kept).
-// The carried slots are fixed because only a full holder is ever flushed.
+// Moves the last `n` held vertices (fewer when the holder holds fewer) to the front and
+// returns the slot of the last one, -1 when nothing is kept.
+int keep_last(vertex_array_holder& h, int n) {
+    if (n > h.vertex_count) n = h.vertex_count;
+    const int first = h.vertex_count - n;
+    for (int k = 0; k < n; ++k) h.move(k, first + k);
+    h.vertex_count = n;
+    return n - 1;
+}
+
+// Keeps, after the holder's vertices have been drawn, the ones that the primitive in
+// progress still needs, and returns the slot the last vertex went to (-1: not kept). The
+// kept vertices are the holder's own last ones: a holder flushed before it is full (or
+// empty) carries over only what it holds, never the stale slots behind its count.
 int carry_over(vertex_array_holder& h) {
-    constexpr int last = holder_capacity - 1;
+    const int count = h.vertex_count;
+    const int last = count - 1;
     switch (h.draw_mode) {
     case GL_LINES:
-        if (h.vertex_count % 2 == 1) {
-            h.move(0, last);
-            h.vertex_count = 1;
-            return 0;
-        }
+        if (count % 2 == 1) return keep_last(h, 1);
         h.vertex_count = 0;
         return -1;
     case GL_LINE_LOOP:
     case GL_LINE_STRIP:
-        h.move(0, last);
-        h.vertex_count = 1;
-        return 0;
+        return keep_last(h, 1);
     case GL_TRIANGLES:
-        switch (h.vertex_count % 3) {
-        case 1:
-            h.move(0, last);
-            h.vertex_count = 1;
-            return 0;
-        case 2:
-            h.move(0, last - 1);
-            h.move(1, last);
-            h.vertex_count = 2;
-            return 1;
-        default:
-            h.vertex_count = 0;
-            return -1;
-        }
+        return keep_last(h, count % 3);
     case GL_TRIANGLE_STRIP:
-        h.move(0, last - 1);
-        h.move(1, last);
-        h.vertex_count = 2;
-        return 1;
+        return keep_last(h, 2);
     case GL_TRIANGLE_FAN:
-        h.move(1, last);  // slot 0, the fan's centre, stays
+        // Slot 0, the fan's centre, stays; the last rim vertex joins it.
+        if (count <= 2) return last;
+        h.move(1, last);
         h.vertex_count = 2;
         return 1;
     default:  // points, quads, quad strips, polygons: nothing continues
@@ -75,19 +67,32 @@ int vertex_array_holder::push(const Point& P, const Color& C, bool transparent) 
     rgba[slot * 4 + 2] = C.b;
     rgba[slot * 4 + 3] = transparent ? 0.0f : C.a;
     ++vertex_count;
+    if (!repeat_next_push) {
+        if (vertex_count == holder_capacity) {
+            draw();
+            slot = carry_over(*this);
+        }
+        return slot;
+    }
+    return push_with_copy(slot);
+}
 
+int vertex_array_holder::push_with_copy(int slot) {
+    repeat_next_push = false;
+    // The copy is read from the stored words before a flush can drop them: a mode that
+    // keeps nothing at the flush still owes the next primitive this vertex's copy.
+    const Point stored = get(slot);
+    const Color stored_color = get_color(slot);
     if (vertex_count == holder_capacity) {
         draw();
         slot = carry_over(*this);
     }
-    if (repeat_next_push) {
-        repeat_next_push = false;
-        // The copy is the same vertex. When it is the push that fills the holder, the flush
-        // moves or drops the original, and the copy's new slot is the one to report.
-        const int before = vertex_count;
-        const int copy = push_copy_of_last();
-        if (vertex_count != before + 1) slot = copy;
-    }
+    // When the copy is the push that fills the holder, the flush moves or drops the
+    // original; when the original's flush dropped it, the copy is all that is held. Either
+    // way the copy's slot is the one to report.
+    const int before = vertex_count;
+    const int copy = push(stored, stored_color, false);
+    if (slot < 0 || vertex_count != before + 1) slot = copy;
     return slot;
 }
 
@@ -136,12 +141,10 @@ void vertex_array_holder::move(int to, int from) {
     for (int k = 0; k < 4; ++k) rgba[to * 4 + k] = rgba[from * 4 + k];
 }
 
-void vertex_array_holder::repeat_last_push() { push_copy_of_last(); }
-
-int vertex_array_holder::push_copy_of_last() {
-    if (vertex_count <= 0) return -1;  // a flush that kept nothing leaves no last vertex
+void vertex_array_holder::repeat_last_push() {
+    if (vertex_count <= 0) return;
     const int last = vertex_count - 1;
-    return push(get(last), get_color(last), false);
+    push(get(last), get_color(last), false);
 }
 
 void vertex_array_holder::draw() {

@@ -41,7 +41,8 @@ public:
 
     /// Appends one vertex (alpha 0 when transparent) and returns its slot. When this push
     /// fills the holder and the flush runs, the slot is where the carry-over put the vertex
-    /// (0 or 1), or -1 when the mode keeps no copy of it.
+    /// (0 or 1), or -1 when the mode keeps no copy of it. With repeat_next_push set the
+    /// copy follows even a flush that kept nothing, and its slot is then the one returned.
     int push(const Point& P, const Color& C, bool transparent);
     /// Three pushes in a row, each with its own colour and transparency flag.
     void push3(const Point& P1, const Point& P2, const Point& P3,
@@ -70,12 +71,13 @@ public:
     /// Hands the stored vertices to the thread's vertex sink, or else to glDrawArrays;
     /// keeps them. A holder with no vertices draws nothing.
     void draw();
-    /// draw, then empties the holder.
+    /// Draws, then keeps the vertices that the primitive in progress still needs, out of
+    /// those the holder holds (fewer than the mode wants when it holds fewer).
     void draw_and_flush();
 
 private:
-    /// repeat_last_push, returning the copy's slot as push does (-1: nothing to copy).
-    int push_copy_of_last();
+    /// The rest of a push whose vertex, already stored in `slot`, is to be doubled.
+    int push_with_copy(int slot);
 };
 
 }  // namespace meshpanel

@@ -154,9 +154,9 @@ TEST(ColorTest, HsvToRgbPrimariesGreyAndWrap) {
     HSVtoRGB(&r, &g, &b, 240, 1, 1);
     EXPECT_EQ(r, 0); EXPECT_EQ(g, 0); EXPECT_EQ(b, 1);
 
-    // 360 is past the last sector's start, not back at red.
+    // A full turn is red again.
     HSVtoRGB(&r, &g, &b, 360, 1, 1);
-    EXPECT_EQ(r, 1); EXPECT_EQ(g, 0); EXPECT_EQ(b, 1);
+    EXPECT_EQ(r, 1); EXPECT_EQ(g, 0); EXPECT_EQ(b, 0);
 
     float r330, g330, b330;
     HSVtoRGB(&r330, &g330, &b330, 330, 1, 1);
@@ -176,6 +176,26 @@ TEST(ColorTest, HsvToRgbPrimariesGreyAndWrap) {
     EXPECT_EQ(r, 0); EXPECT_EQ(g, 0); EXPECT_EQ(b, 0);
     HSVtoRGB(&r, &g, &b, 123, 0, 0.4f);
     EXPECT_EQ(r, 0.4f); EXPECT_EQ(g, 0.4f); EXPECT_EQ(b, 0.4f);
+}
+
+// A red with a trace of blue: its hue, -6e-44 degrees, rounds to 360 once 360 is added, and
+// 360 would convert back as magenta.
+TEST(ColorTest, HueJustBelowZeroIsZeroNot360) {
+    float h = 99, s = 99, v = 99;
+    RGBtoHSV(0.972549f, 0, 1.4e-45f, &h, &s, &v);
+    EXPECT_EQ(h, 0);
+    EXPECT_EQ(s, 1);
+    EXPECT_EQ(v, 0.972549f);
+    float r, g, b;
+    HSVtoRGB(&r, &g, &b, h, s, v);
+    EXPECT_EQ(r, 0.972549f);
+    EXPECT_EQ(g, 0);
+    EXPECT_EQ(b, 0);
+
+    // A hue that the wrap leaves below 360 stays as it is.
+    RGBtoHSV(1, 0, 0.01f, &h, &s, &v);
+    EXPECT_GT(h, 359);
+    EXPECT_LT(h, 360);
 }
 
 TEST(ColorTest, HsvRoundTrip) {

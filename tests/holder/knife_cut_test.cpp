@@ -174,18 +174,29 @@ TEST(TriangleKnifeCutTest, CoincidentKnifePointsPutEverythingOnTheReferenceSide)
     EXPECT_EQ(cut.T2c, 3);
 }
 
-// An edge from the far side to the lone vertex at less than 1e-11 across the line: the
-// intersection finds the lines parallel (code 0) or coincident (code 2) and gives no edge
-// parameter, so the cut point takes the colour of the edge's other end.
-TEST(TriangleKnifeCutTest, EdgeWithoutParameterTakesItsStartColour) {
+// Whether X lies on the segment P-Q, up to `tolerance` pixels.
+bool on_segment(const Point& X, const Point& P, const Point& Q, double tolerance) {
+    const Point d = Q - P;
+    const double length_squared = d.x * d.x + d.y * d.y;
+    double t = ((X.x - P.x) * d.x + (X.y - P.y) * d.y) / length_squared;
+    if (t < 0) t = 0;
+    if (t > 1) t = 1;
+    return std::sqrt(Point::distance_squared(X, P + d * t)) <= tolerance;
+}
+
+// An edge from the far side to the lone vertex at less than 1e-11 across the line:
+// intersect finds the lines parallel (code 0) or coincident (code 2) and gives no point on
+// the edge ((0, 0) or the knife's midpoint). The cut point is placed on the edge from the
+// ends' signed areas instead, and takes the colour of that place.
+TEST(TriangleKnifeCutTest, EdgeMeetingTheKnifeTooFlatlyIsCutOnTheEdge) {
     struct flat_case {
         const char* name;
         Point A;
-        Point E;  // where intersect puts the cut point
+        Point E;  // halfway from A to L, where the edge crosses y = 0
     };
     const flat_case cases[] = {
-        {"parallel", Point(5, -4e-12), Point(0, 0)},
-        {"coincident", Point(1, -4e-12), Point(0.5, 0)},  // the knife points' midpoint
+        {"parallel", Point(5, -4e-12), Point(2.5, 0)},
+        {"coincident", Point(2, -4e-12), Point(1, 0)},
     };
     const Point knife0(0, 0), knife1(1, 0);  // unit length, so areas are distances
     for (const flat_case& c : cases) {
@@ -195,13 +206,46 @@ TEST(TriangleKnifeCutTest, EdgeWithoutParameterTakesItsStartColour) {
         EXPECT_EQ(triangle_knife_cut(knife0, knife1, below, cut), 1);
         ASSERT_EQ(cut.T1c, 4);
         expect_point(cut.T1[0], c.A.x, c.A.y);
-        expect_point(cut.T1[2], c.E.x, c.E.y);
-        expect_color(cut.C1[2], green);  // A's colour: parameter 0
+        expect_point(cut.T1[2], c.E.x, c.E.y, 1e-15);
+        const Color halfway{0.5f, 0.5f, 0, 1};  // green at A, red at L
+        expect_color(cut.C1[2], halfway);
         ASSERT_EQ(cut.T2c, 3);
-        expect_color(cut.C2[1], green);
+        expect_point(cut.T2[1], c.E.x, c.E.y, 1e-15);
+        expect_color(cut.C2[1], halfway);
         // The other edge crosses properly: its cut point is next to L, nearly in L's colour.
         EXPECT_NEAR(cut.T1[3].y, 0, 1e-11);
         EXPECT_NEAR(cut.C1[3].r, 1, 1e-6);
+    }
+}
+
+// A knife 0.006 px long makes the denominator of intersect small for an edge that is
+// nearly along it, though the edge crosses the line well inside the triangle.
+TEST(TriangleKnifeCutTest, ShortKnifeCutsEveryEdgeOnTheEdge) {
+    const Point knife0(0, 0), knife1(0.006, 0);
+    const Point L(1, 1e-10), A(3, -1e-10), B(2, -5);
+    for (const Point& ref : {below, above}) {
+        SCOPED_TRACE(ref.y);
+        _st_knife_cut cut = triangle(L, A, B);
+        const int n = triangle_knife_cut(knife0, knife1, ref, cut);
+        ASSERT_TRUE(n == 1 || n == 2);
+        const Point* quad = n == 1 ? cut.T1 : cut.T2;
+        const Point* tri = n == 1 ? cut.T2 : cut.T1;
+        EXPECT_TRUE(on_segment(quad[2], A, L, 1e-9)) << quad[2].x << ' ' << quad[2].y;
+        EXPECT_TRUE(on_segment(quad[3], B, L, 1e-9)) << quad[3].x << ' ' << quad[3].y;
+        expect_point(quad[2], 2, 0, 1e-12);
+        EXPECT_EQ(tri[1].x, quad[2].x);
+        EXPECT_EQ(tri[2].x, quad[3].x);
+    }
+
+    // In a holder the kept part is the far side: nothing reaches outside the triangle.
+    vertex_array_holder h;
+    push_triangle(h, L, A, B);
+    vah_knife_cut(h, knife0, knife1, below);
+    ASSERT_EQ(h.get_count(), 6);
+    for (int i = 0; i < h.get_count(); ++i) {
+        const Point p = h.get(i);
+        EXPECT_TRUE(on_segment(p, L, A, 1e-6) || on_segment(p, A, B, 1e-6) || on_segment(p, B, L, 1e-6))
+            << i << ": " << p.x << ' ' << p.y;
     }
 }
 
@@ -332,6 +376,47 @@ TEST(VahKnifeCutTest, TrailingPartialTriangleIsLeftAsItIs) {
         ASSERT_EQ(h.get_count(), 3 + extra);
         for (int i = 0; i < 3 + extra; ++i) EXPECT_TRUE(same_slot(h, i, before, i)) << i;
     }
+}
+
+// The split's second triangle goes in front of a trailing partial triangle, which stays
+// last and is never cut: the whole triangles cover the far side, nothing more.
+TEST(VahKnifeCutTest, SplitWithATrailingPartialTriangleKeepsThePartialLast) {
+    const Point partial[2] = {Point(1, 1), Point(2, -2)};
+    const Point expected[6] = {Point(0, 5), Point(10, 5), Point(2.5, 0),
+                               Point(10, 5), Point(2.5, 0), Point(7.5, 0)};
+    for (int extra = 1; extra <= 2; ++extra) {
+        SCOPED_TRACE(extra);
+        vertex_array_holder h;
+        push_triangle(h, Point(0, 5), Point(10, 5), Point(5, -5));
+        for (int k = 0; k < extra; ++k) h.push(partial[k], k == 0 ? red : green, false);
+        vah_knife_cut(h, K0, K1, above);
+        ASSERT_EQ(h.get_count(), 6 + extra);
+        for (int i = 0; i < 6; ++i) expect_point(h.get(i), expected[i].x, expected[i].y);
+        for (int k = 0; k < extra; ++k) {
+            expect_point(h.get(6 + k), partial[k].x, partial[k].y);
+            expect_color(h.get_color(6 + k), k == 0 ? red : green);
+        }
+        EXPECT_DOUBLE_EQ(total_area(h), 75);  // twice the trapezoid's 37.5 px²
+    }
+}
+
+// The cut writes its vertices itself: a pending repeat_next_push doubles none of them, and
+// is still there for the caller's next push.
+TEST(VahKnifeCutTest, PendingRepeatIsLeftForTheCallersNextPush) {
+    vertex_array_holder plain, h;
+    push_triangle(plain, Point(0, 5), Point(10, 5), Point(5, -5));
+    push_triangle(plain, Point(20, 5), Point(30, 5), Point(25, -5));
+    h = plain;
+    vah_knife_cut(plain, K0, K1, above);
+    h.repeat_next_push = true;
+    vah_knife_cut(h, K0, K1, above);
+    ASSERT_EQ(h.get_count(), 12);
+    ASSERT_EQ(plain.get_count(), 12);
+    for (int i = 0; i < 12; ++i) EXPECT_TRUE(same_slot(h, i, plain, i)) << i;
+    EXPECT_TRUE(h.repeat_next_push);
+    h.push(Point(1, 2), red, false);
+    EXPECT_EQ(h.get_count(), 14);
+    EXPECT_FALSE(h.repeat_next_push);
 }
 
 // Far-side triangles (for the reference point `above`), then one that the knife leaves as

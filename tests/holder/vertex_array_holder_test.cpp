@@ -175,6 +175,9 @@ std::vector<std::vector<int>> primitives(const recorded_draw& d, int mode) {
     case GL_TRIANGLE_FAN:
         for (int i = 1; i + 1 < count; ++i) out.push_back({n[0], n[i], n[i + 1]});
         break;
+    case GL_QUADS:
+        for (int i = 0; i + 3 < count; i += 4) out.push_back({n[i], n[i + 1], n[i + 2], n[i + 3]});
+        break;
     }
     return out;
 }
@@ -280,20 +283,115 @@ TEST(VertexArrayHolderTest, RepeatThatFillsTheHolderReportsTheCarriedSlot) {
     }
 }
 
-TEST(VertexArrayHolderTest, RepeatAfterAnEmptyingFlushAddsNothing) {
-    recorder rec;
-    vertex_array_holder h;
-    h.set_gl_draw_mode(GL_POINTS);
-    push_stream(h, 0, 255);
-    h.repeat_next_push = true;
-    EXPECT_EQ(h.push(stream_point(255), stream_color(255), false), -1);
-    EXPECT_EQ(h.get_count(), 0);
-    EXPECT_FALSE(h.repeat_next_push);
-    ASSERT_EQ(rec.sink.draws.size(), 1u);
+// The 256th push, doubled, in a mode that keeps nothing at the flush: the original is drawn
+// with the full batch and its copy opens the emptied holder, so the next line or quad is
+// paired as in one unbroken stream.
+TEST(VertexArrayHolderTest, RepeatAfterAnEmptyingFlushKeepsTheCopy) {
+    for (int mode : {GL_POINTS, GL_LINES, GL_QUADS}) {
+        SCOPED_TRACE(mode);
+        recorder rec;
+        vertex_array_holder h;
+        h.set_gl_draw_mode(mode);
+        push_stream(h, 0, 255);
+        h.repeat_next_push = true;
+        EXPECT_EQ(h.push(stream_point(255), stream_color(255), false), 0);
+        EXPECT_FALSE(h.repeat_next_push);
+        ASSERT_EQ(rec.sink.draws.size(), 1u);
+        ASSERT_EQ(h.get_count(), 1);
+        expect_vertex(h, 0, 255);
+
+        push_stream(h, 256, 7);
+        h.draw();
+        recorded_draw whole{mode, {}};
+        for (int n = 0; n < 263; ++n) {
+            whole.vertices.push_back({static_cast<float>(n), 0, {}});
+            if (n == 255) whole.vertices.push_back({static_cast<float>(n), 0, {}});
+        }
+        std::vector<std::vector<int>> drawn;
+        for (const recorded_draw& d : rec.sink.draws) {
+            const auto part = primitives(d, mode);
+            drawn.insert(drawn.end(), part.begin(), part.end());
+        }
+        EXPECT_EQ(drawn, primitives(whole, mode));
+    }
 
     vertex_array_holder empty;
     empty.repeat_last_push();
     EXPECT_EQ(empty.get_count(), 0);
+}
+
+struct held_carry_case {
+    const char* name;
+    int mode;
+    int held;
+    std::vector<int> carried;  // stream numbers left in slot 0, 1, ...
+};
+
+// A flush before the holder is full keeps only vertices that it holds; slots 254 and 255
+// hold leftovers (here stream numbers 900 and 901) that must never come back.
+TEST(VertexArrayHolderTest, FlushOfAHolderNotFullCarriesOnlyHeldVertices) {
+    const held_carry_case cases[] = {
+        {"empty strip", GL_TRIANGLE_STRIP, 0, {}},
+        {"strip of 1", GL_TRIANGLE_STRIP, 1, {0}},
+        {"strip of 5", GL_TRIANGLE_STRIP, 5, {3, 4}},
+        {"empty line strip", GL_LINE_STRIP, 0, {}},
+        {"line loop of 3", GL_LINE_LOOP, 3, {2}},
+        {"empty fan", GL_TRIANGLE_FAN, 0, {}},
+        {"fan of 1", GL_TRIANGLE_FAN, 1, {0}},
+        {"fan of 2", GL_TRIANGLE_FAN, 2, {0, 1}},
+        {"fan of 6", GL_TRIANGLE_FAN, 6, {0, 5}},
+        {"triangles of 4", GL_TRIANGLES, 4, {3}},
+        {"triangles of 5", GL_TRIANGLES, 5, {3, 4}},
+        {"triangles of 6", GL_TRIANGLES, 6, {}},
+        {"lines of 3", GL_LINES, 3, {2}},
+        {"quads of 6", GL_QUADS, 6, {}},
+    };
+    for (const held_carry_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder rec;
+        vertex_array_holder h;
+        h.set_gl_draw_mode(c.mode);
+        h.replace(254, stream_point(900), stream_color(900));
+        h.replace(255, stream_point(901), stream_color(901));
+        push_stream(h, 0, c.held);
+        h.draw_and_flush();
+        EXPECT_EQ(rec.sink.draws.size(), c.held > 0 ? 1u : 0u);
+        ASSERT_EQ(h.get_count(), static_cast<int>(c.carried.size()));
+        for (int slot = 0; slot < h.get_count(); ++slot) expect_vertex(h, slot, c.carried[slot]);
+    }
+}
+
+// Flushing by hand at any point keeps the primitives those of one unbroken draw, as the
+// automatic flush at capacity does.
+TEST(VertexArrayHolderTest, PrimitivesStayContinuousAcrossFlushesByHand) {
+    const int modes[] = {GL_POINTS, GL_LINES, GL_LINE_STRIP, GL_TRIANGLES, GL_TRIANGLE_STRIP,
+                         GL_TRIANGLE_FAN};
+    const int flush_after[] = {1, 2, 3, 7, 8, 200, 201, 202, 203, 330};
+    const int total = 400;
+    for (int mode : modes) {
+        SCOPED_TRACE(mode);
+        recorded_draw whole{mode, {}};
+        for (int n = 0; n < total; ++n) whole.vertices.push_back({static_cast<float>(n), 0, {}});
+
+        recorder rec;
+        vertex_array_holder h;
+        h.set_gl_draw_mode(mode);
+        int pushed = 0;
+        for (int at : flush_after) {
+            push_stream(h, pushed, at - pushed);
+            pushed = at;
+            h.draw_and_flush();
+        }
+        push_stream(h, pushed, total - pushed);
+        h.draw();
+
+        std::vector<std::vector<int>> drawn;
+        for (const recorded_draw& d : rec.sink.draws) {
+            const auto part = primitives(d, mode);
+            drawn.insert(drawn.end(), part.begin(), part.end());
+        }
+        EXPECT_EQ(drawn, primitives(whole, mode));
+    }
 }
 
 TEST(VertexArrayHolderTest, AppendCopiesStoredWordsUpTo251) {
