@@ -191,6 +191,34 @@ int checked_count(std::size_t count) {
                     count, INT_MAX);
     return -1;
 }
+int checked_count(int count) { return count; }
+
+void set_points(line_input& in, const Vec2* points) { in.vec2 = points; }
+void set_points(line_input& in, const float* xy) { in.floats = xy; }
+void set_points(line_input& in, const double* xy) { in.doubles = xy; }
+
+// A missing array gives nothing to read; the count is checked only once there is a line.
+template <class P, class N>
+void draw_per_point(const P* points, const Color* colors, const double* widths, N count,
+                    const polyline_opt* options) {
+    if (!points || !colors || !widths) return;
+    line_input in;
+    set_points(in, points);
+    in.colors = colors;
+    in.widths = widths;
+    draw_line(in, checked_count(count), options);
+}
+
+template <class P>
+void draw_uniform(const P* points, std::size_t count, const Color& color, double width,
+                  const polyline_opt* options) {
+    if (!points) return;
+    line_input in;
+    set_points(in, points);
+    in.one_color = color;
+    in.one_width = width;
+    draw_line(in, checked_count(count), options);
+}
 
 }  // namespace
 
@@ -206,73 +234,37 @@ void segment(const Vec2* points, const Color* colors, const double* widths, cons
 
 void polyline(const Vec2* points, const Color* colors, const double* widths, int count,
               const polyline_opt* options) {
-    // A missing array gives nothing to read.
-    if (!points || !colors || !widths) return;
-    line_input in;
-    in.vec2 = points;
-    in.colors = colors;
-    in.widths = widths;
-    draw_line(in, count, options);
+    draw_per_point(points, colors, widths, count, options);
 }
 
 void polyline(const Vec2* points, const Color* colors, const double* widths, std::size_t count,
               const polyline_opt* options) {
-    if (!points || !colors || !widths) return;
-    line_input in;
-    in.vec2 = points;
-    in.colors = colors;
-    in.widths = widths;
-    draw_line(in, checked_count(count), options);
+    draw_per_point(points, colors, widths, count, options);
 }
 
 void polyline(const float* xy, const Color* colors, const double* widths, std::size_t count,
               const polyline_opt* options) {
-    if (!xy || !colors || !widths) return;
-    line_input in;
-    in.floats = xy;
-    in.colors = colors;
-    in.widths = widths;
-    draw_line(in, checked_count(count), options);
+    draw_per_point(xy, colors, widths, count, options);
 }
 
 void polyline(const double* xy, const Color* colors, const double* widths, std::size_t count,
               const polyline_opt* options) {
-    if (!xy || !colors || !widths) return;
-    line_input in;
-    in.doubles = xy;
-    in.colors = colors;
-    in.widths = widths;
-    draw_line(in, checked_count(count), options);
+    draw_per_point(xy, colors, widths, count, options);
 }
 
 void polyline(const Vec2* points, std::size_t count, const Color& color, double width,
               const polyline_opt* options) {
-    if (!points) return;
-    line_input in;
-    in.vec2 = points;
-    in.one_color = color;
-    in.one_width = width;
-    draw_line(in, checked_count(count), options);
+    draw_uniform(points, count, color, width, options);
 }
 
 void polyline(const float* xy, std::size_t count, const Color& color, double width,
               const polyline_opt* options) {
-    if (!xy) return;
-    line_input in;
-    in.floats = xy;
-    in.one_color = color;
-    in.one_width = width;
-    draw_line(in, checked_count(count), options);
+    draw_uniform(xy, count, color, width, options);
 }
 
 void polyline(const double* xy, std::size_t count, const Color& color, double width,
               const polyline_opt* options) {
-    if (!xy) return;
-    line_input in;
-    in.doubles = xy;
-    in.one_color = color;
-    in.one_width = width;
-    draw_line(in, checked_count(count), options);
+    draw_uniform(xy, count, color, width, options);
 }
 
 }  // namespace meshpanel

@@ -17,42 +17,13 @@
 
 #include "tests/support/gl_canvas.h"
 #include "tools/png_writer.h"
+#include "tests/support/child_program.h"
 #include "tools/x11_window.h"
 
-
-extern char** environ;
 
 namespace {
 
 const char* const title = "vertex array holder test (fltk-opengl)";
-
-// Runs the program and, unless it has been reaped, kills it when the test ends.
-struct child_program {
-    pid_t pid = -1;
-
-    explicit child_program(const char* path) {
-        char* argv[] = {const_cast<char*>(path), nullptr};
-        if (posix_spawn(&pid, path, nullptr, nullptr, argv, environ) != 0) pid = -1;
-    }
-    ~child_program() {
-        if (pid <= 0) return;
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-
-    // Waits for the exit; false when the program is still running after timeout_s.
-    bool wait_exit(double timeout_s, int& status) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
-        for (;;) {
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return true;
-            }
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-};
 
 struct rgb {
     int r, g, b;

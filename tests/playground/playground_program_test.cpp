@@ -19,10 +19,9 @@
 #include <vector>
 
 #include "polyline/polyline.h"
+#include "tests/support/child_program.h"
 #include "tests/support/recording_sink.h"
 #include "tools/x11_window.h"
-
-extern char** environ;
 
 using namespace meshpanel;
 
@@ -30,34 +29,6 @@ namespace {
 
 const char* const title = "meshpanel playground";
 constexpr int window_w = 720, window_h = 480;
-
-// Runs the program with its PNG going to png_path; kills it at the end unless reaped.
-struct child_program {
-    pid_t pid = -1;
-
-    explicit child_program(const std::string& png_path) {
-        std::string save = "--save-to";
-        char* argv[] = {const_cast<char*>(PLAYGROUND_PATH), save.data(), const_cast<char*>(png_path.c_str()), nullptr};
-        if (posix_spawn(&pid, PLAYGROUND_PATH, nullptr, nullptr, argv, environ) != 0) pid = -1;
-    }
-    ~child_program() {
-        if (pid <= 0) return;
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-
-    bool wait_exit(double timeout_s, int& status) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
-        for (;;) {
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return true;
-            }
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-};
 
 struct xy {
     int x, y;
@@ -71,7 +42,8 @@ protected:
         if (!display) GTEST_SKIP() << "no X display";
         int event_base, error_base, major, minor;
         ASSERT_TRUE(XTestQueryExtension(display, &event_base, &error_base, &major, &minor)) << "no XTest";
-        program = std::make_unique<child_program>(png_path);
+        program = std::make_unique<child_program>(
+            PLAYGROUND_PATH, std::initializer_list<std::string>{"--save-to", png_path});
         ASSERT_GT(program->pid, 0) << "cannot start " << PLAYGROUND_PATH;
         window = wait_for_window(display, title, 30);
         ASSERT_NE(window, None) << "no window titled \"" << title << "\"";

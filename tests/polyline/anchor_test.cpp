@@ -17,13 +17,6 @@
 
 using namespace meshpanel;
 
-namespace meshpanel {
-// What anchor decides before it draws (defined in anchor.cpp).
-bool anchor_records(const Vec2* points, const Color* colors, const double* widths,
-                    const polyline_opt* options, bool cap_first, bool cap_last, _st_polyline* rec,
-                    Color* piece_colors, Point& cap_start, Point& cap_end);
-}  // namespace meshpanel
-
 namespace {
 
 const Color red{1.0f, 0.0f, 0.0f, 1.0f};

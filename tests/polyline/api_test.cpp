@@ -22,12 +22,6 @@ using namespace meshpanel;
 
 namespace {
 
-std::vector<recorded_draw> draws_of(const std::function<void()>& fn) {
-    recorder rec;
-    fn();
-    return rec.sink.draws;
-}
-
 // A five-point line with a sharp turn, a gentle one and a thin end, so that every option
 // below changes something.
 const Vec2 points[5] = {{10.5, 20.25}, {60.0, 22.0}, {70.0, 60.0}, {120.0, 64.5}, {125.0, 90.0}};

@@ -15,22 +15,9 @@
 
 using namespace meshpanel;
 
-namespace meshpanel {
-// What anchor decides before it draws (defined in anchor.cpp).
-bool anchor_records(const Vec2* points, const Color* colors, const double* widths,
-                    const polyline_opt* options, bool cap_first, bool cap_last, _st_polyline* rec,
-                    Color* piece_colors, Point& cap_start, Point& cap_end);
-}  // namespace meshpanel
-
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
-
-std::vector<recorded_draw> draws_of(const std::function<void()>& fn) {
-    recorder rec;
-    fn();
-    return rec.sink.draws;
-}
 
 void append(std::vector<recorded_draw>& a, const std::vector<recorded_draw>& b) { a.insert(a.end(), b.begin(), b.end()); }
 

@@ -20,12 +20,6 @@ using namespace meshpanel;
 
 namespace {
 
-std::vector<recorded_draw> draws_of(const std::function<void()>& fn) {
-    recorder rec;
-    fn();
-    return rec.sink.draws;
-}
-
 std::vector<recorded_draw> concat(std::vector<recorded_draw> a, const std::vector<recorded_draw>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;

@@ -1,6 +1,7 @@
 // A vertex sink that keeps every draw it is handed, for exact geometry tests.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "geometry/color.h"
@@ -45,3 +46,10 @@ struct recorder {
     recording_sink sink;
     scoped_vertex_sink scope{sink};
 };
+
+// Every draw that fn makes through holders, in order.
+inline std::vector<recorded_draw> draws_of(const std::function<void()>& fn) {
+    recorder rec;
+    fn();
+    return rec.sink.draws;
+}
