@@ -1,14 +1,17 @@
 // A triangle batch drawn by core-profile OpenGL 3.3: one vertex buffer with the batch's
-// positions and 8-bit colours, one index buffer, a shader pair that maps window pixels
-// (y down) to clip space and passes the colour on, straight alpha blended as the
-// fixed-function path blends. libepoxy resolves the GL 3 entry points.
-//   gl3_batch               shows the window
-//   gl3_batch --shot FILE   draws once, writes the pixels as a binary PPM, exits
+// positions and colours, one index buffer, a shader pair that maps window pixels (y down)
+// to clip space and passes the colour on, straight alpha blended as the fixed-function path
+// blends. libepoxy resolves the GL 3 entry points.
+//   gl3_batch [--rgba8]               shows the window
+//   gl3_batch [--rgba8] --shot FILE   draws once, writes the pixels as a binary PPM, exits
+// The float colours give the fixed-function image; --rgba8 uploads the 8-bit ones, half the
+// bytes, each vertex colour then rounded by up to half a step.
 #include <epoxy/gl.h>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Gl_Window.H>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -36,11 +39,17 @@ in vec4 v_color;
 out vec4 frag_color;
 void main() { frag_color = v_color; })";
 
-// One vertex as uploaded: 12 bytes.
+// One vertex as uploaded: 24 bytes with float colours, 12 with 8-bit ones.
+template <class Channel>
 struct packed_vertex {
     float x, y;
-    std::uint8_t rgba[4];
+    Channel rgba[4];
 };
+
+GLenum gl_type(float) { return GL_FLOAT; }
+GLenum gl_type(std::uint8_t) { return GL_UNSIGNED_BYTE; }
+const float* batch_colors(const triangle_batch& batch, float) { return batch.colors(); }
+const std::uint8_t* batch_colors(const triangle_batch& batch, std::uint8_t) { return batch.colors_rgba8(); }
 
 GLuint compile(GLenum kind, const char* source) {
     const GLuint shader = glCreateShader(kind);
@@ -61,21 +70,25 @@ struct gpu_batch {
     GLuint program = 0, vao = 0, vbo = 0, ibo = 0;
     GLsizei index_count = 0;
 
+    template <class Channel>
     void upload(const triangle_batch& batch) {
-        std::vector<packed_vertex> vertices(batch.vertex_count());
+        using vertex = packed_vertex<Channel>;
+        const Channel* colors = batch_colors(batch, Channel{});
+        std::vector<vertex> vertices(batch.vertex_count());
         for (size_t i = 0; i < vertices.size(); ++i) {
             vertices[i].x = batch.positions()[2 * i];
             vertices[i].y = batch.positions()[2 * i + 1];
-            std::memcpy(vertices[i].rgba, batch.colors_rgba8() + 4 * i, 4);
+            std::memcpy(vertices[i].rgba, colors + 4 * i, sizeof vertices[i].rgba);
         }
         glGenVertexArrays(1, &vao);
         glBindVertexArray(vao);
         glGenBuffers(1, &vbo);
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(packed_vertex)), vertices.data(), GL_STATIC_DRAW);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(packed_vertex), nullptr);
-        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(packed_vertex),
-                              reinterpret_cast<const void*>(offsetof(packed_vertex, rgba)));
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(vertex)), vertices.data(), GL_STATIC_DRAW);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(vertex), nullptr);
+        // 8-bit channels normalised to 0..1, as glColorPointer takes them.
+        glVertexAttribPointer(1, 4, gl_type(Channel{}), GL_TRUE, sizeof(vertex),
+                              reinterpret_cast<const void*>(offsetof(vertex, rgba)));
         glEnableVertexAttribArray(0);
         glEnableVertexAttribArray(1);
         glGenBuffers(1, &ibo);
@@ -95,6 +108,11 @@ struct gpu_batch {
         glUseProgram(program);
         // As glOrtho(0, width, height, 0, ...) maps window pixels.
         glUniform2f(glGetUniformLocation(program, "scale"), float(2.0 / width), float(-2.0 / height));
+        // FLTK's OpenGL 3 mode may choose a multisampled framebuffer even unasked (Mesa
+        // under Xvfb gives 4 samples). Multisampling would cover edge pixels by fractions
+        // where the fixed-function window, one sample a pixel, covers them or not by their
+        // centres; the rims already fade the edges, so one sample at the centre is right.
+        glDisable(GL_MULTISAMPLE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glBindVertexArray(vao);
@@ -104,9 +122,9 @@ struct gpu_batch {
 
 class gl3_window : public Fl_Gl_Window {
 public:
-    gl3_window(const triangle_batch& batch, const char* shot)
+    gl3_window(const triangle_batch& batch, bool rgba8, const char* shot)
         : Fl_Gl_Window(gl3_example_width, gl3_example_height, "meshpanel batch, OpenGL 3.3 core"),
-          batch_(batch), shot_(shot) {
+          batch_(batch), rgba8_(rgba8), shot_(shot) {
         mode(FL_RGB | FL_DOUBLE | FL_OPENGL3);
     }
     bool done = false;
@@ -122,7 +140,10 @@ public:
                 return;
             }
             gpu_.build_program();
-            gpu_.upload(batch_);
+            if (rgba8_)
+                gpu_.upload<std::uint8_t>(batch_);
+            else
+                gpu_.upload<float>(batch_);
         }
         glViewport(0, 0, pixel_w(), pixel_h());
         glClearColor(1, 1, 1, 1);
@@ -147,6 +168,7 @@ private:
     }
 
     const triangle_batch& batch_;
+    const bool rgba8_;
     const char* shot_;
     gpu_batch gpu_;
 };
@@ -154,10 +176,21 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* shot = argc == 3 && std::strcmp(argv[1], "--shot") == 0 ? argv[2] : nullptr;
+    int arg = 1;
+    const bool rgba8 = arg < argc && std::strcmp(argv[arg], "--rgba8") == 0;
+    arg += rgba8;
+    const char* shot = nullptr;
+    if (arg + 1 < argc && std::strcmp(argv[arg], "--shot") == 0) {
+        shot = argv[arg + 1];
+        arg += 2;
+    }
+    if (arg != argc) {
+        std::fprintf(stderr, "usage: gl3_batch [--rgba8] [--shot FILE]\n");
+        return 2;
+    }
     triangle_batch batch;
     fill_example_batch(batch);
-    gl3_window window(batch, shot);
+    gl3_window window(batch, rgba8, shot);
     window.show();
     if (!shot) return Fl::run();
     while (!window.done && Fl::first_window()) Fl::wait(0.05);
