@@ -21,6 +21,22 @@ inline double miter_switch_cos(double miter_limit) {
     if (!(miter_limit > 1)) return -1.0;
     return 1.0 - 2.0 / (miter_limit * miter_limit);
 }
+// At a gentle turn the miter tip lies between the joint's two thickness vectors, within a
+// quarter turn of each. The outward test above measures the tip against the leaving
+// segment's far end, along which a nearly straight joint's tip hardly reaches: where the
+// widths change, the tapered outer edges cross a little ahead of or behind the joint, and
+// that along-the-line offset alone may decide the side. A tip turned to the other side of
+// both thickness vectors puts the inner corner, the tip mirrored through the joint point,
+// on the outer edge, and the core loses its inner half around the joint. Such a tip is put
+// back beside them.
+void keep_tip_beside_the_core_edges(_st_polyline& joint, double cos_theta) {
+    if (!(cos_theta < 0)) return;
+    const Point sides = joint.T + joint.T_in;
+    if (joint.joint_T.x * sides.x + joint.joint_T.y * sides.y >= 0) return;
+    joint.joint_T.opposite();
+    joint.joint_R.opposite();
+}
+
 // Below this cosine the piece is straight: a turn of less than about 0.81 degrees.
 constexpr double straight_cos = -0.9999;
 
@@ -348,6 +364,7 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
         rec[1].joint_R.follow_signs(rec[1].joint_T);
         turn_pair(rec[1].T, rec[1].R, [&](Point& V) { Point::anchor_outward(V, P1, P0c, reverse); });
         turn_pair(rec[1].T_in, rec[1].R_in, [&](Point& V) { Point::anchor_outward(V, P1, P2c, reverse); });
+        keep_tip_beside_the_core_edges(rec[1], cos_theta);
     }
 
     // A straight piece has no outer side: every outward test above saw vectors perpendicular

@@ -350,6 +350,32 @@ TEST(Anchor, VaryingWidthsGiveEachEndItsThickness) {
     EXPECT_EQ(equal.rec[2].T.y, equal.rec[1].T.y);
 }
 
+// A nearly straight joint (a turn of about 1.5 degrees) whose widths narrow, widen or stay:
+// the tapered outer edges cross just ahead of the joint, and the miter tip must still lie
+// on the outer side, or the inner corner mirrored from it would sit on the outer edge and
+// the inner half of the core would be missing around the joint.
+TEST(Anchor, TaperedNearlyStraightJointKeepsItsTipOutside) {
+    const Vec2 a{268.7, 275.69}, b{287.83, 280.59}, c{306.96, 286.02};
+    const struct {
+        const char* what;
+        double w0, w1, w2;
+    } cases[] = {{"narrowing", 10.27, 9.18, 8.07}, {"widening", 8.07, 9.18, 10.27}, {"equal", 9.18, 9.18, 9.18}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (signed char style : {LJ_miter, LJ_bevel, LJ_round}) {
+            piece p(a, b, c, k.w0, k.w1, k.w2);
+            p.style(style).prepare();
+            const _st_polyline& j = p.rec[1];
+            EXPECT_GT(j.joint_T.x * j.T.x + j.joint_T.y * j.T.y, 0.9 * j.T.length() * j.T.length());
+            EXPECT_GT(j.joint_T.x * j.T_in.x + j.joint_T.y * j.T_in.y, 0.9 * j.T.length() * j.T.length());
+            // The inner corner lies below the chord from the first point to the last, on the
+            // inner side of this turn (clockwise on the y-down screen).
+            const Point inner = p.P(1) - j.joint_T;
+            EXPECT_GT(Point::signed_area(p.P(0), p.P(2), inner), 0) << inner.x << ", " << inner.y;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Caps
 
