@@ -82,6 +82,13 @@ piece_point halfway(const line_input& in, int i) {
                        (in.width(i) + in.width(i + 1)) * 0.5};
 }
 
+// The same as halfway(in, i) from given(in, i) and given(in, i + 1), which a walk along the
+// line has read already.
+piece_point halfway_between(const piece_point& a, const piece_point& b) {
+    return piece_point{Point::midpoint(a.point, b.point).vec(), Color_between(a.color, b.color, 0.5f),
+                       (a.width + b.width) * 0.5};
+}
+
 void draw_piece(const piece_point& a, const piece_point& joint, const piece_point& b,
                 const polyline_opt* options, bool cap_first, bool cap_last) {
     const Vec2 points[3] = {a.point, joint.point, b.point};
@@ -144,16 +151,19 @@ void draw_run(const line_input& in, int count, const polyline_opt* options) {
         return;
     }
 
-    // The midpoint ending one piece starts the next.
-    piece_point m = halfway(in, 1);
-    draw_piece(given(in, 0), given(in, 1), m, options, true, false);
+    // The midpoint ending one piece starts the next. Each point is read once: `here` is
+    // point i, `after` point i + 1.
+    piece_point here = given(in, 1), after = given(in, 2);
+    piece_point m = halfway_between(here, after);
+    draw_piece(given(in, 0), here, m, options, true, false);
     for (int i = 2; i < count - 2; ++i) {
-        const piece_point next = halfway(in, i);
-        draw_piece(m, given(in, i), next, options, false, false);
+        here = after;
+        after = given(in, i + 1);
+        const piece_point next = halfway_between(here, after);
+        draw_piece(m, here, next, options, false, false);
         m = next;
     }
-    const int k = count - 2;
-    draw_piece(m, given(in, k), given(in, k + 1), options, false, true);
+    draw_piece(m, after, given(in, count - 1), options, false, true);
 }
 
 // A point with a coordinate that is not a number, or infinite, has no place: it breaks the
