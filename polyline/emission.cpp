@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 #include <cmath>
+#include <cstring>
 
 #include "holder/knife_cut.h"
 #include "polyline/polyline.h"
@@ -26,7 +27,23 @@ float round_joint_dangle(float t, float r) {
 // alpha 0; the four corners are in strip order.
 void push_rim(vertex_array_holder& holder, const Point& Q0, const Point& Q1, const Point& Q2,
               const Point& Q3, const Color& k0, const Color& k1, const Color& k2, const Color& k3) {
-    push_quad(holder, Q0, Q1, Q2, Q3, k0, k1, k2, k3, false, false, true, true, true);
+    // The two triangles (Q0, Q1, Q2), (Q1, Q2, Q3) as push3 would store them, each corner
+    // rounded to float once, when they leave the holder room and no copy is owed.
+    const int slot = holder.vertex_count;
+    if (!(slot >= 0 && slot < holder_capacity - 6 && !holder.repeat_next_push)) {
+        push_quad(holder, Q0, Q1, Q2, Q3, k0, k1, k2, k3, false, false, true, true, true);
+        return;
+    }
+    const float q[8] = {static_cast<float>(Q0.x), static_cast<float>(Q0.y), static_cast<float>(Q1.x),
+                        static_cast<float>(Q1.y), static_cast<float>(Q2.x), static_cast<float>(Q2.y),
+                        static_cast<float>(Q3.x), static_cast<float>(Q3.y)};
+    float* xy = holder.xy + 2 * slot;
+    std::memcpy(xy, q, 6 * sizeof(float));
+    std::memcpy(xy + 6, q + 2, 6 * sizeof(float));
+    const Color faded2{k2.r, k2.g, k2.b, 0.0f}, faded3{k3.r, k3.g, k3.b, 0.0f};
+    const Color corners[6] = {k0, k1, faded2, k1, faded2, faded3};
+    std::memcpy(holder.rgba + 4 * slot, corners, sizeof corners);
+    holder.vertex_count = slot + 6;
 }
 
 // The holder as a new one in `mode` is: empty, with no doubled push pending. The slots keep

@@ -4,7 +4,6 @@
 
 #include <climits>
 #include <cmath>
-#include <initializer_list>
 
 #include "holder/messages.h"
 #include "polyline/anchor.h"
@@ -43,10 +42,9 @@ struct line_input {
 
     // A colour component that is not a number, or infinite, has no intensity to give: 0.
     static Color drawable(Color c) {
-        for (float* k : {&c.r, &c.g, &c.b, &c.a})
-            if (!std::isfinite(*k)) *k = 0.0f;
-        return c;
+        return Color{finite_or_0(c.r), finite_or_0(c.g), finite_or_0(c.b), finite_or_0(c.a)};
     }
+    static float finite_or_0(float k) { return std::isfinite(k) ? k : 0.0f; }
     // A width that is not a number, infinite or negative draws as the thinnest line, 0,
     // which the thin-line fade makes fully transparent.
     static double drawable(double w) { return std::isfinite(w) && w > 0 ? w : 0.0; }
