@@ -42,10 +42,10 @@ inline bool same_vertex(const float* xy_a, const float* rgba_a, const float* xy_
            pair_bits(rgba_a + 2) == pair_bits(rgba_b + 2);
 }
 
+// Clamped to 0..1 first (NaN to 0): 1 gives 255.5, which truncates to 255 as well.
 std::uint8_t to_unorm8(float c) {
-    if (!(c > 0.0f)) return 0;  // also NaN
-    if (c >= 1.0f) return 255;
-    return static_cast<std::uint8_t>(c * 255.0f + 0.5f);
+    const float k = c > 0.0f ? (c < 1.0f ? c : 1.0f) : 0.0f;
+    return static_cast<std::uint8_t>(k * 255.0f + 0.5f);
 }
 
 // Twice the signed area of triangle (a, b, c), in window pixels with y down: negative is
@@ -105,24 +105,30 @@ std::uint32_t triangle_batch::add_vertex(const float* xy, const float* rgba) {
 
 inline std::uint32_t triangle_batch::index_of(int i, const float* xy, const float* rgba) {
     if (local_[i] != no_index) return local_[i];
+    return local_[i] = shared_index(i, xy, rgba);
+}
+
+inline std::uint32_t triangle_batch::shared_index(int i, const float* xy, const float* rgba) {
     const float* p = xy + 2 * i;
     const float* c = rgba + 4 * i;
     // Bits, not values: a vertex is shared only when OpenGL could not tell the two apart.
     std::uint32_t& cached = cache_[hash_of(p, c) & (cache_size - 1)];
     if (cached < vertices_ && same_vertex(&positions_[2 * std::size_t(cached)], &colors_[4 * std::size_t(cached)], p, c))
-        return local_[i] = cached;
+        return cached;
     const std::uint32_t added = add_vertex(p, c);
     if (added != no_index) cached = added;
-    return local_[i] = added;
+    return added;
 }
 
+template <bool each_vertex_once>
 inline bool triangle_batch::add_triangle(int a, int b, int c, const float* xy, const float* rgba) {
     const double cross = cross_of(xy, a, b, c);
     if (!(cross < 0) && !(cross > 0)) return true;  // flat, coincident or not a number
     if (cross > 0) std::swap(a, b);
-    const std::uint32_t ia = index_of(a, xy, rgba);
-    const std::uint32_t ib = index_of(b, xy, rgba);
-    const std::uint32_t ic = index_of(c, xy, rgba);
+    // A triangle list names each vertex in one triangle only: nothing to remember of it.
+    const std::uint32_t ia = each_vertex_once ? shared_index(a, xy, rgba) : index_of(a, xy, rgba);
+    const std::uint32_t ib = each_vertex_once ? shared_index(b, xy, rgba) : index_of(b, xy, rgba);
+    const std::uint32_t ic = each_vertex_once ? shared_index(c, xy, rgba) : index_of(c, xy, rgba);
     if (ia == no_index || ib == no_index || ic == no_index) return false;
     if (indices_count_ + 3 > indices_.size()) grow_indices();
     std::uint32_t* out = &indices_[indices_count_];
@@ -139,13 +145,13 @@ inline bool triangle_batch::add_triangle(int a, int b, int c, const float* xy, c
 bool triangle_batch::add_triangles(int mode, const float* xy, const float* rgba, int count) {
     if (mode == draw_triangles) {
         for (int t = 0; t + 2 < count; t += 3)
-            if (!add_triangle(t, t + 1, t + 2, xy, rgba)) return false;
+            if (!add_triangle<true>(t, t + 1, t + 2, xy, rgba)) return false;
         return true;
     }
     for (int t = 0; t + 2 < count; ++t) {
-        const bool ok = mode == draw_triangle_fan ? add_triangle(0, t + 1, t + 2, xy, rgba)
-                        : t % 2 == 0              ? add_triangle(t, t + 1, t + 2, xy, rgba)
-                                                  : add_triangle(t + 1, t, t + 2, xy, rgba);
+        const bool ok = mode == draw_triangle_fan ? add_triangle<false>(0, t + 1, t + 2, xy, rgba)
+                        : t % 2 == 0              ? add_triangle<false>(t, t + 1, t + 2, xy, rgba)
+                                                  : add_triangle<false>(t + 1, t, t + 2, xy, rgba);
         if (!ok) return false;
     }
     return true;
@@ -159,8 +165,10 @@ void triangle_batch::draw_arrays(int mode, const float* xy, const float* rgba, i
     }
     const std::size_t vertices_before = vertices_;
     const std::size_t indices_before = indices_count_;
-    if (local_.size() < static_cast<std::size_t>(count)) local_.resize(static_cast<std::size_t>(count));
-    std::fill_n(local_.begin(), count, no_index);
+    if (mode != draw_triangles) {
+        if (local_.size() < static_cast<std::size_t>(count)) local_.resize(static_cast<std::size_t>(count));
+        std::fill_n(local_.begin(), count, no_index);
+    }
     if (add_triangles(mode, xy, rgba, count)) return;
 
     // Cache entries past the end are ignored until their slots hold vertices again.

@@ -79,9 +79,12 @@ private:
     // The batch index of vertex i of the draw in progress, added on first use; no_index when
     // the limit is reached.
     std::uint32_t index_of(int i, const float* xy, const float* rgba);
+    // The same through the cache alone, for a vertex the draw names once.
+    std::uint32_t shared_index(int i, const float* xy, const float* rgba);
     std::uint32_t add_vertex(const float* xy, const float* rgba);
     // Appends triangle (a, b, c) of the draw in progress, counter-clockwise; false when
     // the limit stopped it.
+    template <bool each_vertex_once>
     bool add_triangle(int a, int b, int c, const float* xy, const float* rgba);
     bool add_triangles(int mode, const float* xy, const float* rgba, int count);
     // Room for one more vertex, or three more indices: the arrays grow by doubling.
