@@ -62,7 +62,7 @@ struct crossing {
 // The edge is then taken as uncut: the crossing falls back to the edge's own far end,
 // parameter 0, which lies on the edge and inside the band; a cut_ratio of 0 is below the
 // ratio at which the long segment's core is split, and its colour is the far end point's.
-crossing cross(const Point& across_a, const Point& across_b, const Point& edge_far,
+inline crossing cross(const Point& across_a, const Point& across_b, const Point& edge_far,
                const Point& edge_joint) {
     crossing c{false, Point(), 0.0};
     const int n = Point::intersect(across_a, across_b, edge_far, edge_joint, c.at, nullptr, &c.along);
@@ -123,6 +123,7 @@ void same_side_of_line(Point& V, const Point& ref, const Point& a, const Point& 
 // end points, unless a butt, square or round cap moves them). Returns false, writing
 // nothing, when an array is missing. Kept apart from the drawing so that the records can be
 // checked on their own.
+namespace {
 bool anchor_records_to_ends(const Vec2* points, const Color* colors, const double* widths,
                             const polyline_opt* options, bool cap_first, bool cap_last, _st_polyline* rec,
                             Color* piece_colors, Point& cap_start, Point& cap_end, Point& end_first,
@@ -413,6 +414,7 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
 
     return true;
 }
+}  // namespace
 
 bool anchor_records(const Vec2* points, const Color* colors, const double* widths,
                     const polyline_opt* options, bool cap_first, bool cap_last, _st_polyline* rec,
