@@ -34,7 +34,8 @@ void make_T_R_C(const Point& P1, const Point& P2, Point* T, Point* R, Point* C, 
 /// The core thickness and fade radius that width w has on any segment off the axes: the
 /// width table's, the fade scaled as the options say.
 struct width_t_r {
-    double t, r;
+    double t;  ///< core thickness, centre line to core edge
+    double r;  ///< fade radius beyond the core
 };
 
 /// make_T_R_C's t and r before the segment's direction is known. A piece asks for the
