@@ -43,9 +43,9 @@ public:
     void draw_arrays(int mode, const float* xy, const float* rgba, int count) override;
 
     /// Vertices recorded so far.
-    std::size_t vertex_count() const { return colors8_.size() / 4; }
+    std::size_t vertex_count() const { return vertices_; }
     /// Indices recorded so far, three a triangle.
-    std::size_t index_count() const { return indices_.size(); }
+    std::size_t index_count() const { return indices_count_; }
     /// 2 floats a vertex, window pixels.
     const float* positions() const { return positions_.data(); }
     /// 4 floats a vertex, exactly the values the holder would have drawn.
@@ -79,13 +79,23 @@ private:
     // The batch index of vertex i of the draw in progress, added on first use; no_index when
     // the limit is reached.
     std::uint32_t index_of(int i, const float* xy, const float* rgba);
+    // The same through the cache alone, for a vertex the draw names once.
+    std::uint32_t shared_index(int i, const float* xy, const float* rgba);
     std::uint32_t add_vertex(const float* xy, const float* rgba);
     // Appends triangle (a, b, c) of the draw in progress, counter-clockwise; false when
     // the limit stopped it.
+    template <bool each_vertex_once>
     bool add_triangle(int a, int b, int c, const float* xy, const float* rgba);
     bool add_triangles(int mode, const float* xy, const float* rgba, int count);
+    // Room for one more vertex, or three more indices: the arrays grow by doubling.
+    void grow_vertices();
+    void grow_indices();
 
     std::size_t limit_;
+    // The arrays are kept at their capacity, zero-filled beyond what is recorded, so that
+    // recording writes in place; vertices_ and indices_count_ say how much is recorded.
+    std::size_t vertices_ = 0;
+    std::size_t indices_count_ = 0;
     std::vector<float> positions_;
     std::vector<float> colors_;
     std::vector<std::uint8_t> colors8_;

@@ -58,14 +58,9 @@ int carry_over(vertex_array_holder& h) {
 
 }  // namespace
 
-int vertex_array_holder::push(const Point& P, const Color& C, bool transparent) {
+int vertex_array_holder::push_filling(const Point& P, const Color& C, bool transparent) {
     int slot = vertex_count;
-    xy[slot * 2] = static_cast<float>(P.x);
-    xy[slot * 2 + 1] = static_cast<float>(P.y);
-    rgba[slot * 4] = C.r;
-    rgba[slot * 4 + 1] = C.g;
-    rgba[slot * 4 + 2] = C.b;
-    rgba[slot * 4 + 3] = transparent ? 0.0f : C.a;
+    store(slot, P, C, transparent);
     ++vertex_count;
     if (!repeat_next_push) {
         if (vertex_count == holder_capacity) {
@@ -96,9 +91,9 @@ int vertex_array_holder::push_with_copy(int slot) {
     return slot;
 }
 
-void vertex_array_holder::push3(const Point& P1, const Point& P2, const Point& P3,
-                                const Color& C1, const Color& C2, const Color& C3,
-                                bool trans1, bool trans2, bool trans3) {
+void vertex_array_holder::push3_filling(const Point& P1, const Point& P2, const Point& P3,
+                                        const Color& C1, const Color& C2, const Color& C3,
+                                        bool trans1, bool trans2, bool trans3) {
     push(P1, C1, trans1);
     push(P2, C2, trans2);
     push(P3, C3, trans3);

@@ -43,11 +43,31 @@ public:
     /// fills the holder and the flush runs, the slot is where the carry-over put the vertex
     /// (0 or 1), or -1 when the mode keeps no copy of it. With repeat_next_push set the
     /// copy follows even a flush that kept nothing, and its slot is then the one returned.
-    int push(const Point& P, const Color& C, bool transparent);
+    int push(const Point& P, const Color& C, bool transparent) {
+        // Most pushes leave room behind them and owe no copy: they only store. A push that
+        // fills the holder, or one to be doubled, takes the path that flushes and copies.
+        const int slot = vertex_count;
+        if (slot >= 0 && slot < holder_capacity - 1 && !repeat_next_push) {
+            store(slot, P, C, transparent);
+            vertex_count = slot + 1;
+            return slot;
+        }
+        return push_filling(P, C, transparent);
+    }
     /// Three pushes in a row, each with its own colour and transparency flag.
     void push3(const Point& P1, const Point& P2, const Point& P3,
                const Color& C1, const Color& C2, const Color& C3,
-               bool trans1, bool trans2, bool trans3);
+               bool trans1, bool trans2, bool trans3) {
+        const int slot = vertex_count;
+        if (slot >= 0 && slot < holder_capacity - 3 && !repeat_next_push) {
+            store(slot, P1, C1, trans1);
+            store(slot + 1, P2, C2, trans2);
+            store(slot + 2, P3, C3, trans3);
+            vertex_count = slot + 3;
+            return;
+        }
+        push3_filling(P1, P2, P3, C1, C2, C3, trans1, trans2, trans3);
+    }
     /// Appends every vertex of another holder as stored; refused, with a message, when the
     /// sum of the counts would pass holder_capacity - 5.
     void push(const vertex_array_holder& other);
@@ -76,6 +96,21 @@ public:
     void draw_and_flush();
 
 private:
+    /// Writes slot i as a push does: the position rounded to float, alpha 0 when transparent.
+    void store(int i, const Point& P, const Color& C, bool transparent) {
+        xy[i * 2] = static_cast<float>(P.x);
+        xy[i * 2 + 1] = static_cast<float>(P.y);
+        rgba[i * 4] = C.r;
+        rgba[i * 4 + 1] = C.g;
+        rgba[i * 4 + 2] = C.b;
+        rgba[i * 4 + 3] = transparent ? 0.0f : C.a;
+    }
+    /// A push that fills the holder (it draws and carries over) or is to be doubled.
+    int push_filling(const Point& P, const Color& C, bool transparent);
+    /// Three pushes one by one, for when they may fill the holder or one is to be doubled.
+    void push3_filling(const Point& P1, const Point& P2, const Point& P3,
+                       const Color& C1, const Color& C2, const Color& C3,
+                       bool trans1, bool trans2, bool trans3);
     /// The rest of a push whose vertex, already stored in `slot`, is to be doubled.
     int push_with_copy(int slot);
 };

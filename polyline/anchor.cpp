@@ -4,6 +4,7 @@
 #include "polyline/anchor.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "polyline/emission.h"
 #include "holder/messages.h"
@@ -77,7 +78,7 @@ struct crossing {
 // The edge is then taken as uncut: the crossing falls back to the edge's own far end,
 // parameter 0, which lies on the edge and inside the band; a cut_ratio of 0 is below the
 // ratio at which the long segment's core is split, and its colour is the far end point's.
-crossing cross(const Point& across_a, const Point& across_b, const Point& edge_far,
+inline crossing cross(const Point& across_a, const Point& across_b, const Point& edge_far,
                const Point& edge_joint) {
     crossing c{false, Point(), 0.0};
     const int n = Point::intersect(across_a, across_b, edge_far, edge_joint, c.at, nullptr, &c.along);
@@ -99,6 +100,10 @@ Point on_edge(const crossing& c, const Point& edge_far, const Point& edge_joint)
     if (s > 1) s = 1;
     return edge_far + (edge_joint - edge_far) * s;
 }
+
+// Whether two values are the same bits: then every computation made from them agrees.
+inline bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+inline bool same_bits(const Point& a, const Point& b) { return same_bits(a.x, b.x) && same_bits(a.y, b.y); }
 
 inline bool is_shaped_cap(signed char cap) { return cap == LC_butt || cap == LC_round || cap == LC_square; }
 
@@ -134,6 +139,7 @@ void same_side_of_line(Point& V, const Point& ref, const Point& a, const Point& 
 // end points, unless a butt, square or round cap moves them). Returns false, writing
 // nothing, when an array is missing. Kept apart from the drawing so that the records can be
 // checked on their own.
+namespace {
 bool anchor_records_to_ends(const Vec2* points, const Color* colors, const double* widths,
                             const polyline_opt* options, bool cap_first, bool cap_last, _st_polyline* rec,
                             Color* piece_colors, Point& cap_start, Point& cap_end, Point& end_first,
@@ -161,13 +167,28 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
     end_first = P0;
     end_last = P2;
 
+    // Each distinct width's t and r once; a segment end whose points and width are the
+    // same bits as another's has the same vectors, so those are copied, not made again.
+    const width_t_r tr0 = line_t_r(w0, opt);
+    const width_t_r tr1 = same_bits(w1, w0) ? tr0 : line_t_r(w1, opt);
+    const width_t_r tr2 = same_bits(w2, w1) ? tr1 : line_t_r(w2, opt);
+
+    // The last segment at the last point's width, as the last record and its cap take it.
+    Point T2, R2, C2;
+    double t2 = 0, r2 = 0;
+    segment_T_R_C(P1, P2, w2, tr2, &T2, &R2, &C2, &r2, &t2);
+
     // First point: its record faces away from P2, the outer side of the turn.
+    Point T0, R0;  // its vectors before they are turned
+    Point C0;
     {
-        Point T, R, C0;
+        Point T, R;
         double t = 0, r = 0;
-        make_T_R_C(P0, P1, &T, &R, &C0, w0, opt, &r, &t, nullptr);
+        segment_T_R_C(P0, P1, w0, tr0, &T, &R, &C0, &r, &t);
+        T0 = T;
+        R0 = R;
         if (varying) {
-            make_T_R_C(P0, P1, &rec[1].T_in, &rec[1].R_in, nullptr, w1, opt, nullptr, nullptr, nullptr);
+            segment_T_R_C(P0, P1, w1, tr1, &rec[1].T_in, &rec[1].R_in, nullptr, nullptr, nullptr);
         } else {
             rec[1].T_in = T;
             rec[1].R_in = R;
@@ -189,9 +210,6 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
         }
     }
     if (cap_last) {
-        Point C2;
-        double t2 = 0, r2 = 0;
-        make_T_R_C(P1, P2, nullptr, nullptr, &C2, w2, opt, &r2, &t2, nullptr);
         cap_end = C2;
         if (scales_cap(opt)) cap_end *= opt.fade_scale;
         if (is_shaped_cap(opt.cap)) end_last = shaped_cap(opt.cap, P2, C2, t2, r2, cap_end);
@@ -201,25 +219,46 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
     // the rest.
     const Point P0c = end_first - cap_start;
     const Point P2c = end_last - cap_end;
+    const bool first_uncapped = same_bits(P0c, P0);
+    const bool last_uncapped = same_bits(P2c, P2);
 
     // Segment vectors at the joint: the arriving segment at w0 (its far end) and w1 (the
-    // joint), the leaving one at w1 and w2.
+    // joint), the leaving one at w1 and w2; u and v are the segments' unit directions.
     Point Ta0, Ra0, Ta1, Ra1, Tl1, Rl1, Tl2, Rl2;
-    make_T_R_C(P0c, P1, &Ta0, &Ra0, nullptr, w0, opt, nullptr, nullptr, nullptr);
+    Point u;
+    if (first_uncapped) {
+        Ta0 = T0;
+        Ra0 = R0;
+        u = C0;
+    } else {
+        segment_T_R_C(P0c, P1, w0, tr0, &Ta0, &Ra0, &u, nullptr, nullptr);
+    }
     if (varying) {
-        make_T_R_C(P0c, P1, &Ta1, &Ra1, nullptr, w1, opt, nullptr, nullptr, nullptr);
+        segment_T_R_C(P0c, P1, w1, tr1, &Ta1, &Ra1, nullptr, nullptr, nullptr);
     } else {
         Ta1 = Ta0;
         Ra1 = Ra0;
     }
     double t1 = 0, r1 = 0;
     Point C1;
-    make_T_R_C(P1, P2c, &Tl1, &Rl1, &C1, w1, opt, &r1, &t1, nullptr);
-    if (varying) {
-        make_T_R_C(P1, P2c, &Tl2, &Rl2, nullptr, w2, opt, nullptr, nullptr, nullptr);
+    if (last_uncapped && same_bits(w1, w2)) {
+        Tl1 = T2;
+        Rl1 = R2;
+        C1 = C2;
+        t1 = t2;
+        r1 = r2;
     } else {
+        segment_T_R_C(P1, P2c, w1, tr1, &Tl1, &Rl1, &C1, &r1, &t1);
+    }
+    const Point v = C1;
+    if (!varying) {
         Tl2 = Tl1;
         Rl2 = Rl1;
+    } else if (last_uncapped) {
+        Tl2 = T2;
+        Rl2 = R2;
+    } else {
+        segment_T_R_C(P1, P2c, w2, tr2, &Tl2, &Rl2, nullptr, nullptr, nullptr);
     }
     rec[1].T = Tl1;
     rec[1].R = Rl1;
@@ -232,9 +271,6 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
 
     // The angle at the joint. At gentle turns (above 90 degrees) the outer fade corners need
     // no push along the segments, so those directions are cleared.
-    Point u = P1 - P0c, v = P2c - P1;
-    u.normalize();
-    v.normalize();
     Point uv;
     Point::dot(u, v, uv);
     const double cos_theta = -uv.x - uv.y;
@@ -383,8 +419,7 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
 
     // Last point: same side as the joint's leaving vectors.
     {
-        Point T, R, C2;
-        make_T_R_C(P1, P2, &T, &R, &C2, w2, opt, nullptr, nullptr, nullptr);
+        Point T = T2, R = R2;
         const Point& joint_facing = facing(rec[1].T, rec[1].R);
         turn_pair(T, R, [&](Point& V) { same_side_of_line(V, joint_facing, P1, P2); });
         rec[2].T = T;
@@ -396,6 +431,7 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
 
     return true;
 }
+}  // namespace
 
 bool anchor_records(const Vec2* points, const Color* colors, const double* widths,
                     const polyline_opt* options, bool cap_first, bool cap_last, _st_polyline* rec,

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 #include <cmath>
+#include <cstring>
 
 #include "holder/knife_cut.h"
 #include "polyline/polyline.h"
@@ -26,7 +27,23 @@ float round_joint_dangle(float t, float r) {
 // alpha 0; the four corners are in strip order.
 void push_rim(vertex_array_holder& holder, const Point& Q0, const Point& Q1, const Point& Q2,
               const Point& Q3, const Color& k0, const Color& k1, const Color& k2, const Color& k3) {
-    push_quad(holder, Q0, Q1, Q2, Q3, k0, k1, k2, k3, false, false, true, true, true);
+    // The two triangles (Q0, Q1, Q2), (Q1, Q2, Q3) as push3 would store them, each corner
+    // rounded to float once, when they leave the holder room and no copy is owed.
+    const int slot = holder.vertex_count;
+    if (!(slot >= 0 && slot < holder_capacity - 6 && !holder.repeat_next_push)) {
+        push_quad(holder, Q0, Q1, Q2, Q3, k0, k1, k2, k3, false, false, true, true, true);
+        return;
+    }
+    const float q[8] = {static_cast<float>(Q0.x), static_cast<float>(Q0.y), static_cast<float>(Q1.x),
+                        static_cast<float>(Q1.y), static_cast<float>(Q2.x), static_cast<float>(Q2.y),
+                        static_cast<float>(Q3.x), static_cast<float>(Q3.y)};
+    float* xy = holder.xy + 2 * slot;
+    std::memcpy(xy, q, 6 * sizeof(float));
+    std::memcpy(xy + 6, q + 2, 6 * sizeof(float));
+    const Color faded2{k2.r, k2.g, k2.b, 0.0f}, faded3{k3.r, k3.g, k3.b, 0.0f};
+    const Color corners[6] = {k0, k1, faded2, k1, faded2, faded3};
+    std::memcpy(holder.rgba + 4 * slot, corners, sizeof corners);
+    holder.vertex_count = slot + 6;
 }
 
 // The holder as a new one in `mode` is: empty, with no doubled push pending. The slots keep
@@ -85,6 +102,14 @@ void draw_round_cap(vertex_array_holder& scratch, const Point& V, const Point& c
     rim.draw();
 }
 
+// std::fmax, which the compiler leaves to a library call: the larger of the two, or the
+// one that is a number.
+inline double larger(double a, double b) {
+    if (std::isnan(a)) return b;
+    if (std::isnan(b)) return a;
+    return a < b ? b : a;
+}
+
 // How far the piece's line reaches from its centre line: the largest core half width plus
 // fade at any of its ends.
 double piece_reach(const _st_polyline* records) {
@@ -92,14 +117,16 @@ double piece_reach(const _st_polyline* records) {
     const double arriving = records[1].T_in.length() + records[1].R_in.length();
     const double leaving = records[1].T.length() + records[1].R.length();
     const double last = records[2].T.length() + records[2].R.length();
-    return std::fmax(std::fmax(first, arriving), std::fmax(leaving, last));
+    return larger(larger(first, arriving), larger(leaving, last));
 }
 
-double distance_to_segment(const Point& V, const Point& A, const Point& B) {
+inline double distance_to_segment(const Point& V, const Point& A, const Point& B) {
     const Point AB = B - A, AV = V - A;
     const double length_squared = AB.x * AB.x + AB.y * AB.y;
     double s = length_squared > 0 ? (AV.x * AB.x + AV.y * AB.y) / length_squared : 0.0;
-    s = std::fmin(std::fmax(s, 0.0), 1.0);
+    // Clamped to 0..1, a parameter that is not a number to 0. The sign of a zero drops out
+    // of the length below.
+    s = s > 0 ? (s < 1 ? s : 1.0) : 0.0;
     return (AV - AB * s).length();
 }
 
@@ -121,9 +148,7 @@ bool sticks_out(const Point& V, const Vec2* points, double reach) {
 // The angle is the given points', not the core ends': a cap longer than its segment pulls
 // the core's end back past the joint, and the angle between the core ends is then not the
 // line's.
-bool miter_sticks_out(const Point& M2, const Vec2* points, const _st_polyline* records,
-                      double miter_switch_cos) {
-    const double reach = piece_reach(records);
+bool miter_sticks_out(const Point& M2, const Vec2* points, double reach, double miter_switch_cos) {
     if (!sticks_out(M2, points, reach)) return false;
     const Point P1(points[1]);
     Point u = P1 - Point(points[0]), v = Point(points[2]) - P1;
@@ -149,8 +174,7 @@ bool miter_sticks_out(const Point& M2, const Vec2* points, const _st_polyline* r
 // beyond the far ends, so near the joint each inner edge runs inside the other core.
 // The inner fade corner lies farther out on the same line; where it alone sticks out, the
 // inner rim closes at the inner corner, which the other segment's core covers.
-void keep_inner_corners(Point& I1, Point& I2, const Vec2* points, const _st_polyline* records) {
-    const double reach = piece_reach(records);
+void keep_inner_corners(Point& I1, Point& I2, const Vec2* points, double reach) {
     if (sticks_out(I1, points, reach)) I1 = I2 = Point(points[1]);
     if (sticks_out(I2, points, reach)) I2 = I1;
 }
@@ -233,7 +257,9 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
         cm = joint.crossed_next ? Color_between(c0, c1, s) : Color_between(c1, c2, 1.0f - s);
     }
 
-    const signed char style = joint.joint == LJ_miter && miter_sticks_out(M2, points, records, miter_switch_cos)
+    // How far the line reaches here, against which corners are found to stick out.
+    const double reach = piece_reach(records);
+    const signed char style = joint.joint == LJ_miter && miter_sticks_out(M2, points, reach, miter_switch_cos)
                                   ? LJ_bevel
                                   : joint.joint;
 
@@ -243,7 +269,6 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
     // that far end, where the ratio puts it; far beyond it, it would stick out of the line.
     Point X = joint.cut_core, Y = joint.cut_fade;
     if (joint.core_crossed || joint.fade_crossed) {
-        const double reach = piece_reach(records);
         if (sticks_out(X, points, reach)) X = joint.crossed_next ? S3 : E3;
         if (sticks_out(Y, points, reach)) Y = joint.crossed_next ? S4 : E4;
     }
@@ -257,7 +282,7 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
         I1 = X;
         I2 = joint.fade_crossed ? Y : X - joint.joint_R;
     }
-    keep_inner_corners(I1, I2, points, records);
+    keep_inner_corners(I1, I2, points, reach);
 
     // Core.
     if (joint.core_crossed) {

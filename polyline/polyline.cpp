@@ -4,7 +4,6 @@
 
 #include <climits>
 #include <cmath>
-#include <initializer_list>
 
 #include "holder/messages.h"
 #include "polyline/anchor.h"
@@ -43,10 +42,9 @@ struct line_input {
 
     // A colour component that is not a number, or infinite, has no intensity to give: 0.
     static Color drawable(Color c) {
-        for (float* k : {&c.r, &c.g, &c.b, &c.a})
-            if (!std::isfinite(*k)) *k = 0.0f;
-        return c;
+        return Color{finite_or_0(c.r), finite_or_0(c.g), finite_or_0(c.b), finite_or_0(c.a)};
     }
+    static float finite_or_0(float k) { return std::isfinite(k) ? k : 0.0f; }
     // A width that is not a number, infinite or negative draws as the thinnest line, 0,
     // which the thin-line fade makes fully transparent.
     static double drawable(double w) { return std::isfinite(w) && w > 0 ? w : 0.0; }
@@ -80,6 +78,13 @@ piece_point halfway(const line_input& in, int i) {
     return piece_point{Point::midpoint(in.point(i), in.point(i + 1)).vec(),
                        Color_between(in.color(i), in.color(i + 1), 0.5f),
                        (in.width(i) + in.width(i + 1)) * 0.5};
+}
+
+// The same as halfway(in, i) from given(in, i) and given(in, i + 1), which a walk along the
+// line has read already.
+piece_point halfway_between(const piece_point& a, const piece_point& b) {
+    return piece_point{Point::midpoint(a.point, b.point).vec(), Color_between(a.color, b.color, 0.5f),
+                       (a.width + b.width) * 0.5};
 }
 
 void draw_piece(const piece_point& a, const piece_point& joint, const piece_point& b,
@@ -144,16 +149,19 @@ void draw_run(const line_input& in, int count, const polyline_opt* options) {
         return;
     }
 
-    // The midpoint ending one piece starts the next.
-    piece_point m = halfway(in, 1);
-    draw_piece(given(in, 0), given(in, 1), m, options, true, false);
+    // The midpoint ending one piece starts the next. Each point is read once: `here` is
+    // point i, `after` point i + 1.
+    piece_point here = given(in, 1), after = given(in, 2);
+    piece_point m = halfway_between(here, after);
+    draw_piece(given(in, 0), here, m, options, true, false);
     for (int i = 2; i < count - 2; ++i) {
-        const piece_point next = halfway(in, i);
-        draw_piece(m, given(in, i), next, options, false, false);
+        here = after;
+        after = given(in, i + 1);
+        const piece_point next = halfway_between(here, after);
+        draw_piece(m, here, next, options, false, false);
         m = next;
     }
-    const int k = count - 2;
-    draw_piece(m, given(in, k), given(in, k + 1), options, false, true);
+    draw_piece(m, after, given(in, count - 1), options, false, true);
 }
 
 // A point with a coordinate that is not a number, or infinite, has no place: it breaks the

@@ -60,35 +60,18 @@ void determine_t_r(double w, double& t, double& r) {
     }
 }
 
+width_t_r line_t_r(double w, const polyline_opt& options) {
+    width_t_r tr{1.0, 0.0};
+    determine_t_r(w, tr.t, tr.r);
+    if (options.fade_scaled && !options.side_fade_unscaled) tr.r = options.fade_scale * tr.r;
+    return tr;
+}
+
 void make_T_R_C(const Point& P1, const Point& P2, Point* T, Point* R, Point* C, double w,
                 const polyline_opt& options, double* fade_out, double* thickness_out,
                 float* length_out) {
-    double t = 1.0;
-    double r = 0.0;
-    Point D = P2 - P1;
-
-    determine_t_r(w, t, r);
-
-    if (options.fade_scaled && !options.side_fade_unscaled) r = options.fade_scale * r;
-
-    // A one-pixel line along an axis covers whole pixel rows or columns: a hard core one
-    // pixel wide looks sharper than any fade, whatever the fade scaling asked for.
-    if ((Point::negligible(D.x) || Point::negligible(D.y)) && w > 0 && w <= 1) {
-        t = 0.5;
-        r = 0.0;
-    }
-
-    if (thickness_out) *thickness_out = t;
-    if (fade_out) *fade_out = r;
-
-    const double length = D.normalize();
-    if (length_out) *length_out = static_cast<float>(length);
-
-    if (C) *C = D;
-
-    D.perpen();
-    if (T) *T = D * t;
-    if (R) *R = D * r;
+    if (length_out) *length_out = static_cast<float>((P2 - P1).length());
+    segment_T_R_C(P1, P2, w, line_t_r(w, options), T, R, C, fade_out, thickness_out);
 }
 
 }  // namespace meshpanel

@@ -31,4 +31,40 @@ void make_T_R_C(const Point& P1, const Point& P2, Point* T, Point* R, Point* C, 
                 const polyline_opt& options, double* fade_out, double* thickness_out,
                 float* length_out);
 
+/// The core thickness and fade radius that width w has on any segment off the axes: the
+/// width table's, the fade scaled as the options say.
+struct width_t_r {
+    double t;  ///< core thickness, centre line to core edge
+    double r;  ///< fade radius beyond the core
+};
+
+/// make_T_R_C's t and r before the segment's direction is known. A piece asks for the
+/// same width at up to five segment ends; this is the part they share.
+width_t_r line_t_r(double w, const polyline_opt& options);
+
+/// make_T_R_C for width w whose line_t_r is `tr`: the same vectors, bit for bit.
+inline void segment_T_R_C(const Point& P1, const Point& P2, double w, width_t_r tr, Point* T, Point* R,
+                          Point* C, double* fade_out, double* thickness_out) {
+    double t = tr.t;
+    double r = tr.r;
+    Point D = P2 - P1;
+
+    // A one-pixel line along an axis covers whole pixel rows or columns: a hard core one
+    // pixel wide looks sharper than any fade, whatever the fade scaling asked for.
+    if ((Point::negligible(D.x) || Point::negligible(D.y)) && w > 0 && w <= 1) {
+        t = 0.5;
+        r = 0.0;
+    }
+
+    if (thickness_out) *thickness_out = t;
+    if (fade_out) *fade_out = r;
+
+    D.normalize();
+    if (C) *C = D;
+
+    D.perpen();
+    if (T) *T = D * t;
+    if (R) *R = D * r;
+}
+
 }  // namespace meshpanel

@@ -1,0 +1,391 @@
+// Everything the tessellator hands on, condensed into digests and held against the values it
+// gave before it was made faster: every draw's mode, count and the bits of every position
+// and colour, every message, and what a triangle batch records from the same lines, for
+// seeded random polylines across every joint style, cap, closed or open, fade option, miter
+// limit, display density and input form. A change of a single bit anywhere changes a digest.
+//
+// The generator below is this file's own and uses no trigonometry, so the input is the same
+// on every architecture. x86-64 and 32-bit x86 with SSE2 agree on the output but for one
+// round joint of the reversal family, whose arc the 32-bit libm's trigonometry rounds
+// differently: that family has digests of its own there. When the geometry is changed on
+// purpose, MESHPANEL_PRINT_DIGESTS=1 prints the new values.
+#include "polyline/polyline.h"
+
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "holder/messages.h"
+#include "holder/triangle_batch.h"
+#include "holder/vertex_array_holder.h"
+#include "holder/vertex_sink.h"
+#include "polyline/batch_polyline.h"
+
+using namespace meshpanel;
+
+namespace {
+
+// FNV-1a over bytes.
+struct digest {
+    std::uint64_t h = 0xCBF29CE484222325u;
+    void bytes(const void* p, std::size_t n) {
+        const unsigned char* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 0x100000001B3u;
+    }
+    void word(std::uint64_t w) { bytes(&w, sizeof w); }
+};
+
+struct digest_sink : vertex_sink {
+    digest* d = nullptr;
+    void draw_arrays(int mode, const float* xy, const float* rgba, int count) override {
+        d->word(static_cast<std::uint64_t>(mode));
+        d->word(static_cast<std::uint64_t>(count));
+        d->bytes(xy, sizeof(float) * 2 * static_cast<std::size_t>(count));
+        d->bytes(rgba, sizeof(float) * 4 * static_cast<std::size_t>(count));
+    }
+};
+
+// Messages go into the digest of the case being drawn.
+digest* message_digest = nullptr;
+void digest_message(const char* text) {
+    if (message_digest) message_digest->bytes(text, std::strlen(text) + 1);
+}
+
+// splitmix64: the same numbers everywhere, unlike the standard distributions.
+class generator {
+public:
+    explicit generator(std::uint64_t seed) : s_(seed) {}
+    std::uint64_t next() {
+        std::uint64_t z = (s_ += 0x9E3779B97F4A7C15u);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+        return z ^ (z >> 31);
+    }
+    double unit() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
+    double uniform(double lo, double hi) { return lo + (hi - lo) * unit(); }
+    bool chance(double p) { return unit() < p; }
+    int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
+    // A unit vector in a random direction, by rejection and a square root only.
+    Vec2 direction() {
+        for (;;) {
+            const double x = uniform(-1, 1), y = uniform(-1, 1), q = x * x + y * y;
+            if (q > 0.01 && q <= 1) return Vec2{x / std::sqrt(q), y / std::sqrt(q)};
+        }
+    }
+
+private:
+    std::uint64_t s_;
+};
+
+enum class family { long_segments, short_segments, mixed, reversal, near_reversal, zigzag, coincident, gaps, count };
+const char* const family_names[] = {"long_segments", "short_segments", "mixed", "reversal", "near_reversal", "zigzag", "coincident", "gaps"};
+
+struct line_case {
+    std::vector<Vec2> points;
+    std::vector<Color> colors;
+    std::vector<double> widths;
+    polyline_opt opt{};
+    int form = 0;      // 0 Vec2 arrays, 1 doubles, 2 floats, 3 one colour and width (doubles)
+    double ppi = 0;    // 0: the global density
+};
+
+Vec2 step(const Vec2& p, const Vec2& d, double len) { return Vec2{p.x + d.x * len, p.y + d.y * len}; }
+
+double pick_width(generator& g) {
+    const double u = g.unit();
+    if (u < 0.04) return 0.0;
+    if (u < 0.06) return -1.0;
+    if (u < 0.07) return std::numeric_limits<double>::quiet_NaN();
+    if (u < 0.35) return g.uniform(0, 1.7);
+    if (u < 0.6) return g.uniform(1.7, 6.5);
+    return std::exp(g.uniform(std::log(6.5), std::log(400.0)));
+}
+
+void pick_options(generator& g, polyline_opt& opt) {
+    static const signed char styles[] = {LJ_miter, LJ_bevel, LJ_round, 7};
+    static const signed char caps[] = {LC_fade, LC_butt, LC_round, LC_square};
+    static const double limits[] = {ostrel_default_miter_limit, ostrel_default_miter_limit, 0.5, 1, 1.5, 3, 30,
+                                    std::numeric_limits<double>::quiet_NaN()};
+    opt.joint_style = styles[g.below(4)];
+    opt.cap = caps[g.below(4)];
+    opt.closed = g.chance(0.25);
+    opt.fade_scaled = g.chance(0.4);
+    const double u = g.unit();
+    opt.fade_scale = u < 0.1 ? 0.0 : u < 0.13 ? -1.0 : u < 0.15 ? std::numeric_limits<double>::infinity()
+                                                                : g.uniform(0.2, 4);
+    opt.cap_fade_unscaled = g.chance(0.3);
+    opt.side_fade_unscaled = g.chance(0.3);
+    opt.miter_limit = limits[g.below(8)];
+}
+
+void build_points(generator& g, family f, int n, double w, std::vector<Vec2>& out) {
+    const double far = g.chance(0.3) ? 1e6 : 1e3;
+    Vec2 p{g.uniform(-far, far), g.uniform(-far, far)};
+    Vec2 d = g.direction();
+    out.push_back(p);
+    for (int i = 1; i < n; ++i) {
+        double len = w * g.uniform(2, 20);
+        switch (f) {
+        case family::short_segments: len = w * g.uniform(0.1, 2); break;
+        case family::mixed: len = g.chance(0.5) ? w * g.uniform(0.1, 2) : len; break;
+        case family::reversal:
+            if (i == 2) d = Vec2{-d.x, -d.y};
+            break;
+        case family::near_reversal:
+            if (i == 2) {
+                const double e = std::pow(10.0, g.uniform(-9, -1.5)) * (g.chance(0.5) ? 1 : -1);
+                d = Vec2{-d.x - e * d.y, -d.y + e * d.x};
+            }
+            break;
+        case family::zigzag: len = w * g.uniform(0.05, 10) * (g.chance(0.5) ? 1 : -1); break;
+        case family::coincident: {
+            const double u = g.unit();
+            len = u < 0.3 ? 0.0 : u < 0.6 ? std::pow(10.0, g.uniform(-9, -3)) : w * g.uniform(0.1, 10);
+            break;
+        }
+        default: break;
+        }
+        const bool keep_direction = f == family::reversal || f == family::near_reversal ? i != 3 && i <= 2
+                                    : f == family::zigzag                              ? true
+                                                                                       : false;
+        if (i > 1 && !keep_direction) d = g.direction();
+        p = step(p, d, len);
+        out.push_back(p);
+    }
+    if (f == family::gaps) {
+        const double bad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
+        for (int k = g.below(3) + 1; k > 0; --k) out[static_cast<std::size_t>(g.below(n))].y = bad[g.below(2)];
+    }
+}
+
+line_case make_case(generator& g, family f, int longest) {
+    line_case c;
+    pick_options(g, c.opt);
+    const double width = pick_width(g);
+    const int n = 1 + g.below(longest);
+    build_points(g, f, n, width > 1 ? width : 1, c.points);
+    const bool varying = g.chance(0.3);
+    for (int i = 0; i < n; ++i) {
+        c.widths.push_back(varying ? width * g.uniform(0.5, 1.5) : width);
+        Color k{static_cast<float>(g.unit()), static_cast<float>(g.unit()), static_cast<float>(g.unit()),
+                static_cast<float>(g.uniform(0.2, 1))};
+        if (g.chance(0.01)) k.g = std::numeric_limits<float>::quiet_NaN();
+        c.colors.push_back(k);
+    }
+    c.form = g.below(4);
+    const double u = g.unit();
+    c.ppi = u < 0.8 ? 0 : u < 0.9 ? 72 : 220;
+    return c;
+}
+
+void draw_case(const line_case& c) {
+    const std::size_t n = c.points.size();
+    std::vector<double> doubles;
+    std::vector<float> floats;
+    for (const Vec2& p : c.points) {
+        doubles.insert(doubles.end(), {p.x, p.y});
+        floats.insert(floats.end(), {static_cast<float>(p.x), static_cast<float>(p.y)});
+    }
+    switch (c.form) {
+    case 0: polyline(c.points.data(), c.colors.data(), c.widths.data(), static_cast<int>(n), &c.opt); break;
+    case 1: polyline(doubles.data(), c.colors.data(), c.widths.data(), n, &c.opt); break;
+    case 2: polyline(floats.data(), c.colors.data(), c.widths.data(), n, &c.opt); break;
+    default: polyline(doubles.data(), n, c.colors[0], c.widths[0], &c.opt); break;
+    }
+}
+
+void draw_case_with_density(const line_case& c) {
+    if (c.ppi == 0) {
+        draw_case(c);
+        return;
+    }
+    const scoped_display_ppi density(c.ppi);
+    draw_case(c);
+}
+
+void add_batch(digest& d, const triangle_batch& b) {
+    const std::size_t v = b.vertex_count(), i = b.index_count();
+    d.word(v);
+    d.word(i);
+    d.bytes(b.positions(), v * 2 * sizeof(float));
+    d.bytes(b.colors(), v * 4 * sizeof(float));
+    d.bytes(b.colors_rgba8(), v * 4);
+    d.bytes(b.indices(), i * sizeof(std::uint32_t));
+}
+
+struct digests {
+    std::uint64_t direct, batch;
+};
+
+// The direct path and the batch over `lines` cases of one family; the batch is cleared
+// every 50 lines, so both its sharing across lines and its fresh start count.
+digests run_family(family f, int lines, int longest, std::uint64_t seed) {
+    generator g(seed);
+    digest direct, batched;
+    digest_sink sink;
+    sink.d = &direct;
+    triangle_batch batch;
+    for (int k = 0; k < lines; ++k) {
+        const line_case c = make_case(g, f, longest);
+        message_digest = &direct;
+        {
+            const scoped_vertex_sink into(sink);
+            draw_case_with_density(c);
+        }
+        message_digest = &batched;
+        {
+            const scoped_vertex_sink into(batch);
+            draw_case_with_density(c);
+        }
+        if (k % 50 == 49) {
+            add_batch(batched, batch);
+            batch.clear();
+        }
+    }
+    add_batch(batched, batch);
+    message_digest = nullptr;
+    return {direct.h, batched.h};
+}
+
+// The benchmark's kind of line: long, so that every holder runs full and flushes.
+digests run_long_walks() {
+    generator g(77);
+    digest direct, batched;
+    digest_sink sink;
+    sink.d = &direct;
+    triangle_batch batch;
+    for (const signed char style : {LJ_miter, LJ_bevel, LJ_round})
+        for (const double width : {1.0, 2.5, 6.0, 20.0}) {
+            std::vector<Vec2> p{Vec2{2000, 2000}};
+            for (int i = 1; i < 3000; ++i) p.push_back(step(p.back(), g.direction(), g.uniform(2, 12)));
+            polyline_opt opt{};
+            opt.joint_style = style;
+            const Color color{0.1f, 0.3f, 0.8f, 1.0f};
+            message_digest = &direct;
+            {
+                const scoped_vertex_sink into(sink);
+                polyline(p.data(), p.size(), color, width, &opt);
+            }
+            message_digest = &batched;
+            batch.clear();
+            polyline(batch, p.data(), p.size(), color, width, &opt);
+            add_batch(batched, batch);
+        }
+    message_digest = nullptr;
+    return {direct.h, batched.h};
+}
+
+// Holders used directly: random pushes, doubled pushes, appends and flushes in every mode,
+// past the capacity again and again.
+std::uint64_t run_holder_sequences() {
+    generator g(4242);
+    digest d;
+    digest_sink sink;
+    sink.d = &d;
+    message_digest = &d;
+    const scoped_vertex_sink into(sink);
+    static const int modes[] = {draw_points, draw_lines, draw_line_loop, draw_line_strip, draw_triangles,
+                                draw_triangle_strip, draw_triangle_fan, draw_quads, draw_quad_strip, draw_polygon};
+    for (int s = 0; s < 300; ++s) {
+        vertex_array_holder h;
+        vertex_array_holder other;
+        h.set_gl_draw_mode(modes[g.below(10)]);
+        for (int k = g.below(12); k > 0; --k)
+            other.push(Point(g.uniform(0, 99), g.uniform(0, 99)), Color{0.5f, 0.25f, 1, 1}, g.chance(0.5));
+        for (int op = 0; op < 1200; ++op) {
+            const Point P(g.uniform(-500, 500), g.uniform(-500, 500));
+            const Color C{static_cast<float>(g.unit()), 0.5f, 0.25f, static_cast<float>(g.unit())};
+            const int what = g.below(100);
+            if (what < 70) {
+                d.word(static_cast<std::uint64_t>(h.push(P, C, g.chance(0.3))));
+            } else if (what < 80) {
+                h.push3(P, P * 0.5, P * 0.25, C, C, C, g.chance(0.5), g.chance(0.5), g.chance(0.5));
+            } else if (what < 88) {
+                h.repeat_next_push = true;
+            } else if (what < 92) {
+                h.repeat_last_push();
+            } else if (what < 95) {
+                h.push(other);
+            } else if (what < 97) {
+                h.draw_and_flush();
+            } else if (h.get_count() >= 3) {
+                // Only slots below the count hold what was pushed.
+                const Point e = h.get_relative_end(-1 - g.below(3));
+                d.bytes(&e, sizeof e);
+            }
+        }
+        h.draw();
+    }
+    message_digest = nullptr;
+    return d.h;
+}
+
+struct expected_family {
+    family f;
+    int lines, longest;
+    std::uint64_t direct, batch;
+    std::uint64_t direct_32, batch_32;  // on 32-bit x86, where they differ (else 0)
+};
+
+constexpr bool on_32_bit_x86 = sizeof(void*) == 4;
+
+// The output as it was before the tessellator was made faster.
+const expected_family expected_families[] = {
+    {family::long_segments, 6000, 9, 0xb1656c4a2bb73a12u, 0xea3ccdbca305912du, 0, 0},
+    {family::short_segments, 6000, 9, 0x5bc2406e3484806du, 0xbea5dac5fc5ab401u, 0, 0},
+    {family::mixed, 6000, 12, 0x3e7cd68cd3136425u, 0x663421a5ed7f5c0cu, 0, 0},
+    {family::reversal, 6000, 6, 0x0c2a491f20db0d5fu, 0xafd57a928358336au, 0xa219151659c2a8e1u, 0x6e5d83f5a9e37ce7u},
+    {family::near_reversal, 6000, 6, 0x35b4dab021fd8050u, 0x3f3dfd42a6346eceu, 0, 0},
+    {family::zigzag, 6000, 9, 0xe6009a949e2e0d93u, 0xd51663680a1c0a7fu, 0, 0},
+    {family::coincident, 6000, 9, 0xa78dce90bdd3976du, 0x1781f39cbbbde4aeu, 0, 0},
+    {family::gaps, 6000, 9, 0xb05e56ff42a1974fu, 0xe42ea04e3b4f1315u, 0, 0},
+};
+const digests expected_long_walks = {0xb8e7aced9fb8afa5u, 0x0d543cd1c93a84d2u};
+const std::uint64_t expected_holder_sequences = 0x5383be11bf195649u;
+
+bool printing() { return std::getenv("MESHPANEL_PRINT_DIGESTS") != nullptr; }
+
+class OutputDigest : public testing::Test {
+protected:
+    void SetUp() override { previous_ = set_message_handler(&digest_message); }
+    void TearDown() override { set_message_handler(previous_); }
+
+private:
+    message_handler previous_ = nullptr;
+};
+
+TEST_F(OutputDigest, RandomLinesOfEveryFamilyDrawWhatTheyDrew) {
+    for (const expected_family& e : expected_families) {
+        const digests got = run_family(e.f, e.lines, e.longest, 1000u + static_cast<unsigned>(e.f));
+        const char* name = family_names[static_cast<int>(e.f)];
+        if (printing())
+            std::printf("    {family::%s, %d, %d, 0x%016" PRIx64 "u, 0x%016" PRIx64 "u},\n", name, e.lines,
+                        e.longest, got.direct, got.batch);
+        const bool own_32 = on_32_bit_x86 && e.direct_32 != 0;
+        EXPECT_EQ(got.direct, own_32 ? e.direct_32 : e.direct) << name << ": the direct path's draws changed";
+        EXPECT_EQ(got.batch, own_32 ? e.batch_32 : e.batch) << name << ": the batch's mesh changed";
+    }
+}
+
+TEST_F(OutputDigest, LongWalksDrawWhatTheyDrew) {
+    const digests got = run_long_walks();
+    if (printing()) std::printf("long walks {0x%016" PRIx64 "u, 0x%016" PRIx64 "u}\n", got.direct, got.batch);
+    EXPECT_EQ(got.direct, expected_long_walks.direct);
+    EXPECT_EQ(got.batch, expected_long_walks.batch);
+}
+
+TEST_F(OutputDigest, HolderSequencesDrawWhatTheyDrew) {
+    const std::uint64_t got = run_holder_sequences();
+    if (printing()) std::printf("holder sequences 0x%016" PRIx64 "u\n", got);
+    EXPECT_EQ(got, expected_holder_sequences);
+}
+
+}  // namespace
