@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "holder/messages.h"
 #include "holder/vertex_sink.h"
+#include "polyline/thickness.h"
 #include "tests/support/band_check.h"
 #include "tests/support/random_polylines.h"
+#include "tests/support/recording_sink.h"
 
 using namespace meshpanel;
 
@@ -72,6 +78,117 @@ TEST_P(BandHolds, ForEveryRandomLineOfTheFamily) {
 TEST_P(BandHolds, WithCapsClosedLinesAndMiterLimits) {
     band::line_maker maker(20261225u + static_cast<unsigned>(GetParam()), true);
     expect_family_in_band(GetParam(), maker);
+}
+
+// Lines that left the band once, each drawn open with one colour: the random tests' and
+// the fuzzer's findings.
+struct band_case {
+    const char* name;
+    polyline_opt opt;
+    std::vector<Vec2> points;
+    std::vector<double> widths;  // one for every point, or a single one for all
+};
+
+polyline_opt with_cap(signed char joint, signed char cap, double miter_limit = ostrel_default_miter_limit) {
+    polyline_opt opt{};
+    opt.joint_style = joint;
+    opt.cap = cap;
+    opt.miter_limit = miter_limit;
+    return opt;
+}
+
+const Vec2 zigzag_a{-120.29620830444662, 160.87827538060674}, zigzag_b{-127.81718011356284, 210.34485365850472};
+const Vec2 wide_a{-279058.61916531133, 254342.45142096188}, wide_b{-278614.84334952297, 253668.13386872836};
+
+const band_case cap_cases[] = {
+    // A B A B A B A B A: the reversal's inner corner next to the square cap was kept 6.3 px
+    // past the first point, measured from the end of the cap instead of the line's end.
+    {"square cap on a zig-zag", with_cap(LJ_miter, LC_square),
+     {zigzag_a, zigzag_b, zigzag_a, zigzag_b, zigzag_a, zigzag_b, zigzag_a, zigzag_b, zigzag_a},
+     {2.8978422153835943}},
+    // The same between two far points with widths from 71 to 171: 25 px out.
+    {"square cap on a zig-zag of varying widths", with_cap(7, LC_square, 50),
+     {wide_a, wide_b, wide_a, wide_b, wide_a, wide_b, wide_a},
+     {170.50534612759037, 71.179161512298748, 97.445516073297838, 159.17769763077229, 122.52247692203794,
+      152.08214367040307, 140.32449936891729}},
+    // Round caps at width 77 on segments of 20 to 140 px, round joints: 23 px out.
+    {"round cap on short segments", with_cap(LJ_round, LC_round, 1),
+     {{-856826.84287237399, -132588.35249941167},
+      {-856797.37069947191, -132710.71290764809},
+      {-856795.20925836905, -132691.56564474554},
+      {-856925.38303750684, -132730.74294046735},
+      {-856978.89414600946, -132836.83367387595},
+      {-857101.08009321056, -132854.54106828757},
+      {-857029.56858464738, -132798.33584236176},
+      {-856965.41177120502, -132925.21023343373}},
+     {77.03288082201955}},
+    // A near reversal (2.6e-6 rad) whose miter the limit of 10^6 keeps, round caps: 7 px out.
+    {"round cap beside a kept near-reversal miter", with_cap(LJ_miter, LC_round, 1e6),
+     {{690.46509405539109, -65.89204045043607},
+      {568.10602876890619, -5.2880636038186353},
+      {1424.2397722388164, -429.33916049259079}},
+     {50.754275396234021}},
+    // Butt caps on a line that folds back on itself, bevel joints.
+    {"butt cap on a folding line", with_cap(LJ_bevel, LC_butt, 1e6),
+     {{-206.87895333071549, -326.19870368153681},
+      {-186.05484117848101, -316.89970012155658},
+      {-196.28798845814694, -321.46931021046521},
+      {-156.80026566638062, -340.64061884290703},
+      {-160.10475878099544, -340.61719432534494},
+      {-187.46075736216122, -333.14780554019148},
+      {-217.41639789007294, -308.08654988837503},
+      {-223.47848720619422, -313.22374424760329}},
+     {2.5621833306054205}},
+};
+
+void PrintTo(const band_case& c, std::ostream* os) { *os << c.name; }
+
+class CapsKeepToTheBand : public testing::TestWithParam<band_case> {};
+
+TEST_P(CapsKeepToTheBand, WhereTheyOnceLeftIt) {
+    const band_case& c = GetParam();
+    const int n = static_cast<int>(c.points.size());
+    std::vector<double> widths = c.widths;
+    widths.resize(c.points.size(), c.widths.front());
+    const std::vector<Color> colors(c.points.size(), Color{0.2f, 0.4f, 0.6f, 1.0f});
+    band::band_shape shape(c.points.data(), widths.data(), n, &c.opt);
+    band::band_sink sink;
+    sink.shape = &shape;
+    {
+        scoped_vertex_sink scope(sink);
+        polyline(c.points.data(), colors.data(), widths.data(), n, &c.opt);
+    }
+    EXPECT_EQ(sink.non_finite, 0);
+    EXPECT_EQ(sink.outside, 0) << "the worst " << sink.worst << " px out at (" << sink.worst_x << ", "
+                               << sink.worst_y << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(Findings, CapsKeepToTheBand, testing::ValuesIn(cap_cases),
+                         [](const testing::TestParamInfo<band_case>& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
+
+// Along a collinear zig-zag nothing but the caps reaches past the end points: no vertex of
+// the square-capped zig-zag above lies farther past its first point than the cap's t + r.
+TEST(CapExtent, SquareCapOnAZigzagReachesNoFartherThanItsExtent) {
+    const band_case& c = cap_cases[0];
+    const std::vector<double> widths(c.points.size(), c.widths.front());
+    const std::vector<Color> colors(c.points.size(), Color{0.2f, 0.4f, 0.6f, 1.0f});
+    recorder rec;
+    polyline(c.points.data(), colors.data(), widths.data(), c.points.size(), &c.opt);
+    double t = 0, r = 0;
+    determine_t_r(widths.front(), t, r);
+    Point along = Point(zigzag_b) - Point(zigzag_a);
+    along.normalize();
+    double farthest = 0;
+    for (const recorded_vertex& v : rec.sink.all_vertices()) {
+        const Point d = Point(v.x, v.y) - Point(zigzag_a);
+        farthest = std::fmax(farthest, -(d.x * along.x + d.y * along.y));
+    }
+    EXPECT_LE(farthest, t + r + 1e-4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, BandHolds, testing::ValuesIn(band::all_families),
