@@ -81,7 +81,9 @@ TEST_P(BandHolds, WithCapsClosedLinesAndMiterLimits) {
 }
 
 // Lines that left the band once, each drawn open with one colour: the random tests' and
-// the fuzzer's findings.
+// the fuzzer's findings. The last two the band itself misjudged: it took the core of a line
+// up to one pixel wide from the width table, where along an axis the line is drawn half a
+// pixel to each side, which matters once the fade is scaled down to nothing.
 struct band_case {
     const char* name;
     polyline_opt opt;
@@ -97,10 +99,17 @@ polyline_opt with_cap(signed char joint, signed char cap, double miter_limit = o
     return opt;
 }
 
+polyline_opt fade_scaled_by(double scale, signed char joint, signed char cap, double miter_limit) {
+    polyline_opt opt = with_cap(joint, cap, miter_limit);
+    opt.fade_scaled = true;
+    opt.fade_scale = scale;
+    return opt;
+}
+
 const Vec2 zigzag_a{-120.29620830444662, 160.87827538060674}, zigzag_b{-127.81718011356284, 210.34485365850472};
 const Vec2 wide_a{-279058.61916531133, 254342.45142096188}, wide_b{-278614.84334952297, 253668.13386872836};
 
-const band_case cap_cases[] = {
+const band_case found_lines[] = {
     // A B A B A B A B A: the reversal's inner corner next to the square cap was kept 6.3 px
     // past the first point, measured from the end of the cap instead of the line's end.
     {"square cap on a zig-zag", with_cap(LJ_miter, LC_square),
@@ -139,13 +148,21 @@ const band_case cap_cases[] = {
       {-217.41639789007294, -308.08654988837503},
       {-223.47848720619422, -313.22374424760329}},
      {2.5621833306054205}},
+    // Fuzzed: thin lines along the axes with the fade scaled to 1e-300, fading caps.
+    {"thin axis lines with no fade", fade_scaled_by(1e-300, LJ_bevel, LC_fade, ostrel_default_miter_limit),
+     {{0, 0}, {0, 0.3125}, {-0.140625, -0.015625}, {-0.140624745, -0.015625}},
+     {1e-300, 1.5686274509803921, 1e-300, 0}},
+    // Fuzzed: the same with the fade scaled to 0 and round caps.
+    {"thin axis lines with round caps and no fade", fade_scaled_by(0, LJ_miter, LC_round, 2.1875),
+     {{0, -3.984375}, {0.015625, 0}, {0, 0}, {0, 0}},
+     {1e-300, 0, 1.5686274509803921, 0}},
 };
 
 void PrintTo(const band_case& c, std::ostream* os) { *os << c.name; }
 
-class CapsKeepToTheBand : public testing::TestWithParam<band_case> {};
+class FoundLinesKeepToTheBand : public testing::TestWithParam<band_case> {};
 
-TEST_P(CapsKeepToTheBand, WhereTheyOnceLeftIt) {
+TEST_P(FoundLinesKeepToTheBand, WhereTheyOnceLeftIt) {
     const band_case& c = GetParam();
     const int n = static_cast<int>(c.points.size());
     std::vector<double> widths = c.widths;
@@ -154,16 +171,19 @@ TEST_P(CapsKeepToTheBand, WhereTheyOnceLeftIt) {
     band::band_shape shape(c.points.data(), widths.data(), n, &c.opt);
     band::band_sink sink;
     sink.shape = &shape;
+    // A thin line's right angle may report a failed intersection; what is drawn is checked.
+    const message_handler previous = set_message_handler(nullptr);
     {
         scoped_vertex_sink scope(sink);
         polyline(c.points.data(), colors.data(), widths.data(), n, &c.opt);
     }
+    set_message_handler(previous);
     EXPECT_EQ(sink.non_finite, 0);
     EXPECT_EQ(sink.outside, 0) << "the worst " << sink.worst << " px out at (" << sink.worst_x << ", "
                                << sink.worst_y << ")";
 }
 
-INSTANTIATE_TEST_SUITE_P(Findings, CapsKeepToTheBand, testing::ValuesIn(cap_cases),
+INSTANTIATE_TEST_SUITE_P(Findings, FoundLinesKeepToTheBand, testing::ValuesIn(found_lines),
                          [](const testing::TestParamInfo<band_case>& info) {
                              std::string name = info.param.name;
                              for (char& ch : name)
@@ -174,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Findings, CapsKeepToTheBand, testing::ValuesIn(cap_case
 // Along a collinear zig-zag nothing but the caps reaches past the end points: no vertex of
 // the square-capped zig-zag above lies farther past its first point than the cap's t + r.
 TEST(CapExtent, SquareCapOnAZigzagReachesNoFartherThanItsExtent) {
-    const band_case& c = cap_cases[0];
+    const band_case& c = found_lines[0];
     const std::vector<double> widths(c.points.size(), c.widths.front());
     const std::vector<Color> colors(c.points.size(), Color{0.2f, 0.4f, 0.6f, 1.0f});
     recorder rec;

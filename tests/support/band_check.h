@@ -45,7 +45,13 @@ inline double reach(double w, const polyline_opt& opt) {
     const double scale = drawn_fade_scale(opt.fade_scale);
     const double side = opt.fade_scaled && !opt.side_fade_unscaled ? r * scale : r;
     const double cap = opt.fade_scaled && !opt.cap_fade_unscaled ? scale : 1.0;
-    return t + (side > cap ? side : cap);
+    const double table = t + (side > cap ? side : cap);
+    // A line up to one pixel wide along an axis is drawn with a hard core half a pixel to
+    // each side and no side fade, whatever the table and the fade scaling say; it reaches
+    // farther than the table's thin core once the fade is scaled down to almost nothing.
+    const double drawn = drawn_width(w);
+    if (drawn > 0 && drawn <= 1) return std::fmax(table, 0.5 + cap);
+    return table;
 }
 
 inline bool finite_point(const Vec2& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
