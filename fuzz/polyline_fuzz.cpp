@@ -1,7 +1,8 @@
-// libFuzzer target: bytes become a polyline (points, colours, widths, options), drawn
-// through a vertex sink. It aborts when a vertex is not finite, when a vertex of a line
-// within the band's domain (coordinates within ±1e6, widths up to 1e4) lies outside the
-// band, or when a message carries a NaN or an infinity.
+// libFuzzer target: bytes become a polyline (points, colours, widths, options: joint and
+// fade, and on request cap style, closed and miter limit), drawn through a vertex sink. It
+// aborts when a vertex is not finite, when a vertex of a line within the band's domain
+// (coordinates within ±1e6, widths up to 1e4) lies outside the band, or when a message
+// carries a NaN or an infinity.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -55,6 +56,25 @@ struct decoded {
     bool in_domain = true;  // every finite coordinate within ±1e6, every width within 1e4
 };
 
+// Miter limits: from "always a bevel" (1 and below) through the default's region by steps
+// of 1/16, then growing to "never" (10^6 and beyond), or not a number at all.
+double decode_miter_limit(std::uint8_t v) {
+    if (v < 200) return v / 16.0;
+    if (v < 250) return 12.5 * std::pow(2.0, (v - 200) / 2.0);
+    return special(v);
+}
+
+// The line-end options follow the first two bytes only when flag 64 asks for them, so an
+// input written before they existed decodes to the same line, drawn open with fading caps
+// and the default miter limit.
+void decode_line_ends(byte_reader& in, decoded& line) {
+    static const signed char caps[] = {LC_fade, LC_butt, LC_round, LC_square, 9};
+    const std::uint8_t ends = in.byte();
+    line.opt.cap = caps[(ends & 7) % 5];
+    line.opt.closed = ends & 8;
+    line.opt.miter_limit = decode_miter_limit(in.byte());
+}
+
 void decode_options(byte_reader& in, decoded& line) {
     static const signed char styles[] = {LJ_miter, LJ_bevel, LJ_round, 7};
     const std::uint8_t flags = in.byte();
@@ -64,6 +84,7 @@ void decode_options(byte_reader& in, decoded& line) {
     line.opt.side_fade_unscaled = flags & 16;
     const std::uint8_t scale = in.byte();
     line.opt.fade_scale = (flags & 32) ? special(scale) : scale / 32.0;
+    if (flags & 64) decode_line_ends(in, line);
 }
 
 // Coordinates: small, anywhere in the domain, a hair from the last point, on a point

@@ -449,10 +449,12 @@ void anchor(const Vec2* points, const Color* colors, const double* widths, const
     if (!anchor_records_to_ends(points, colors, widths, options, cap_first, cap_last, rec, piece_colors,
                                 cap_start, cap_end, end_first, end_last))
         return;
-    // The emission reads the piece's ends as the points where its caps end.
+    // The emission reads the piece's ends as the points where its caps end, and measures
+    // what sticks out of the line from the given points.
     const Vec2 ends[3] = {end_first.vec(), points[1], end_last.vec()};
     const polyline_opt opt = options ? *options : polyline_opt{};
-    anchor_late(ends, piece_colors, rec, 3, cap_start, cap_end, opt.cap, miter_switch_cos(opt.miter_limit));
+    anchor_late(ends, piece_colors, rec, 3, cap_start, cap_end, opt.cap, miter_switch_cos(opt.miter_limit),
+                points);
 }
 
 }  // namespace meshpanel

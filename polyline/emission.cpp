@@ -210,7 +210,16 @@ void push_quad_safe(vertex_array_holder& holder, const Point& A, const Color& KA
 }
 
 void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records, int count,
-                 Point cap_start, Point cap_end, signed char cap_style, double miter_switch_cos) {
+                 Point cap_start, Point cap_end, signed char cap_style, double miter_switch_cos,
+                 const Vec2* line_points) {
+    // Whether a corner sticks out is measured from the line's own points. A butt, square or
+    // round cap moves the piece's end to where the cap ends, up to t + r beyond the line's
+    // end point; measured from there, the inner corner of a reversal or of a short segment
+    // next to the cap could be kept up to t + r farther out past the end than beside a
+    // fading cap, well past the cap's own extent (t + r for square and round, r/2 for
+    // butt), whose vertices lie within the piece's reach of the end point anyway. For a
+    // fading cap the two are the same points.
+    const Vec2* given = line_points ? line_points : points;
     const _st_polyline& first = records[0];
     const _st_polyline& joint = records[1];
     const _st_polyline& last = records[2];
@@ -259,7 +268,7 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
 
     // How far the line reaches here, against which corners are found to stick out.
     const double reach = piece_reach(records);
-    const signed char style = joint.joint == LJ_miter && miter_sticks_out(M2, points, reach, miter_switch_cos)
+    const signed char style = joint.joint == LJ_miter && miter_sticks_out(M2, given, reach, miter_switch_cos)
                                   ? LJ_bevel
                                   : joint.joint;
 
@@ -269,8 +278,8 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
     // that far end, where the ratio puts it; far beyond it, it would stick out of the line.
     Point X = joint.cut_core, Y = joint.cut_fade;
     if (joint.core_crossed || joint.fade_crossed) {
-        if (sticks_out(X, points, reach)) X = joint.crossed_next ? S3 : E3;
-        if (sticks_out(Y, points, reach)) Y = joint.crossed_next ? S4 : E4;
+        if (sticks_out(X, given, reach)) X = joint.crossed_next ? S3 : E3;
+        if (sticks_out(Y, given, reach)) Y = joint.crossed_next ? S4 : E4;
     }
 
     // Inner corners.
@@ -282,7 +291,7 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
         I1 = X;
         I2 = joint.fade_crossed ? Y : X - joint.joint_R;
     }
-    keep_inner_corners(I1, I2, points, reach);
+    keep_inner_corners(I1, I2, given, reach);
 
     // Core.
     if (joint.core_crossed) {

@@ -48,10 +48,12 @@ struct _st_polyline {
 /// means that end has no cap. A cap fades along its vector, from the core's end to the end
 /// point; for LC_round it is the radius of a half disc around the core's end instead.
 /// miter_switch_cos is the cosine of the joint angle at which the line's miter limit makes
-/// a bevel (the default limit's by default).
+/// a bevel (the default limit's by default). line_points are the piece's points as the line
+/// has them, before a butt, square or round cap moved its ends to `points`; null when they
+/// are `points`. Whether a corner sticks out of the line is measured from them.
 void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records, int count,
                  Point cap_start, Point cap_end, signed char cap_style = LC_fade,
-                 double miter_switch_cos = default_miter_switch_cos);
+                 double miter_switch_cos = default_miter_switch_cos, const Vec2* line_points = nullptr);
 
 /// Two triangles: (Q0, Q1, Q2), then (Q1, Q2, Q3) when reflexed (strip order) or
 /// (Q0, Q2, Q3) when the points run around the quadrilateral.

@@ -8,6 +8,7 @@
 //   - every point within 2·h + 2 px of the polyline, and
 //   - at a joint drawn as a miter, every point within h / sin(θ/2) + 2 px of the joint point,
 //     θ being the angle between its two segments (the miter tip's reach).
+// A closed line adds its closing segment, and its joints at the first and last points.
 // A point with a non-finite coordinate is a gap: only segments between two finite points
 // and joints of three finite points make up the band.
 #pragma once
@@ -44,7 +45,13 @@ inline double reach(double w, const polyline_opt& opt) {
     const double scale = drawn_fade_scale(opt.fade_scale);
     const double side = opt.fade_scaled && !opt.side_fade_unscaled ? r * scale : r;
     const double cap = opt.fade_scaled && !opt.cap_fade_unscaled ? scale : 1.0;
-    return t + (side > cap ? side : cap);
+    const double table = t + (side > cap ? side : cap);
+    // A line up to one pixel wide along an axis is drawn with a hard core half a pixel to
+    // each side and no side fade, whatever the table and the fade scaling say; it reaches
+    // farther than the table's thin core once the fade is scaled down to almost nothing.
+    const double drawn = drawn_width(w);
+    if (drawn > 0 && drawn <= 1) return std::fmax(table, 0.5 + cap);
+    return table;
 }
 
 inline bool finite_point(const Vec2& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
@@ -88,6 +95,12 @@ public:
         }
         h_ = h;
         margin_ = 2 * h + 2;
+        miter_switch_cos_ = opt.miter_limit > 1 ? 1.0 - 2.0 / (opt.miter_limit * opt.miter_limit) : -1.0;
+        const int loop = closed_loop_count(points, count, opt);
+        if (loop > 0) {
+            add_closed_loop(points, loop, opt);
+            return;
+        }
         for (int i = 0; i + 1 < count; ++i)
             if (finite_point(points[i]) && finite_point(points[i + 1]))
                 segments_.push_back({Point(points[i]), Point(points[i + 1])});
@@ -140,8 +153,32 @@ private:
         Point a, b;
     };
 
-    // A miter is kept where the tessellator keeps it: below the cosine at which it becomes
-    // a bevel. The angle is taken from the given points, as the pieces see it.
+    // The points a closed line goes round (a closing repeat of the first point dropped), or 0
+    // when the line is drawn open: not asked to close, fewer than three points to go round,
+    // or broken by a gap.
+    static int closed_loop_count(const Vec2* points, int count, const polyline_opt& opt) {
+        if (!opt.closed) return 0;
+        for (int i = 0; i < count; ++i)
+            if (!finite_point(points[i])) return 0;
+        if (count >= 2 && points[0].x == points[count - 1].x && points[0].y == points[count - 1].y) --count;
+        return count >= 3 ? count : 0;
+    }
+
+    // Every segment, the closing one too, and a miter at every point, between the midpoints
+    // of its two segments.
+    void add_closed_loop(const Vec2* points, int n, const polyline_opt& opt) {
+        for (int i = 0; i < n; ++i) segments_.push_back({Point(points[i]), Point(points[(i + 1) % n])});
+        if (opt.joint_style != meshpanel::LJ_miter) return;
+        for (int i = 0; i < n; ++i) {
+            const Vec2& before = points[(i + n - 1) % n];
+            const Vec2& after = points[(i + 1) % n];
+            add_miter(Point::midpoint(before, points[i]).vec(), points[i], Point::midpoint(points[i], after).vec());
+        }
+    }
+
+    // A miter is kept where the tessellator keeps it: below the cosine at which the line's
+    // miter limit makes it a bevel. The angle is taken from the given points, as the pieces
+    // see it.
     void add_miter(const Vec2& a, const Vec2& joint, const Vec2& b) {
         if (!finite_point(a) || !finite_point(joint) || !finite_point(b)) return;
         Point u = Point(joint) - Point(a), w = Point(b) - Point(joint);
@@ -149,7 +186,7 @@ private:
         u.normalize();
         w.normalize();
         const double cos_theta = -(u.x * w.x) - u.y * w.y;
-        if (cos_theta >= 0.979386) return;
+        if (cos_theta >= miter_switch_cos_) return;
         const double theta = std::acos(cos_theta > 1 ? 1 : (cos_theta < -1 ? -1 : cos_theta));
         const double s = std::sin(theta / 2);
         if (!(s > 0)) return;
@@ -159,6 +196,7 @@ private:
     std::vector<seg> segments_;
     std::vector<miter_disc> miters_;
     double h_ = 0, margin_ = 2;
+    double miter_switch_cos_ = 0.979386;
     std::size_t last_ = 0;
 };
 

@@ -53,7 +53,11 @@ struct random_line {
 
 class line_maker {
 public:
-    explicit line_maker(std::uint64_t seed) : rng_(seed) {}
+    // with_line_ends: also pick a cap style, closed or open and a miter limit for each line,
+    // drawn from the generator after everything else so the lines themselves stay the ones
+    // the same seed gives without them.
+    explicit line_maker(std::uint64_t seed, bool with_line_ends = false)
+        : rng_(seed), with_line_ends_(with_line_ends) {}
 
     random_line make(family f) {
         random_line line;
@@ -69,6 +73,7 @@ public:
                                                    static_cast<float>(uniform(0, 1)),
                                                    static_cast<float>(uniform(0.2, 1))});
         }
+        if (with_line_ends_) pick_line_ends(line.opt);
         return line;
     }
 
@@ -83,6 +88,16 @@ private:
         opt.fade_scale = uniform(0, 1) < 0.2 ? 0.0 : uniform(0.2, 4);
         opt.cap_fade_unscaled = uniform(0, 1) < 0.3;
         opt.side_fade_unscaled = uniform(0, 1) < 0.3;
+    }
+
+    void pick_line_ends(meshpanel::polyline_opt& opt) {
+        static const signed char caps[] = {meshpanel::LC_fade, meshpanel::LC_butt, meshpanel::LC_round,
+                                           meshpanel::LC_square, 9};
+        static const double limits[] = {meshpanel::ostrel_default_miter_limit, 0.5, 1.0, 1.5, 2.0, 4.0, 50.0,
+                                        1e6, std::nan("")};
+        opt.cap = caps[static_cast<int>(uniform(0, 5)) % 5];
+        opt.closed = uniform(0, 1) < 0.3;
+        opt.miter_limit = uniform(0, 1) < 0.5 ? limits[0] : limits[static_cast<int>(uniform(0, 9)) % 9];
     }
 
     // Thin lines as often as thick ones: half of the widths lie below 3 px.
@@ -166,6 +181,7 @@ private:
     }
 
     std::mt19937_64 rng_;
+    bool with_line_ends_;
 };
 
 }  // namespace band
