@@ -337,16 +337,17 @@ struct expected_family {
 
 constexpr bool on_32_bit_x86 = sizeof(void*) == 4;
 
-// The output as it was before the tessellator was made faster.
+// The output of the tessellator as it was before it was made faster (with the tapered-joint
+// and cap mends that came after it measured on that code too).
 const expected_family expected_families[] = {
-    {family::long_segments, 6000, 9, 0xb1656c4a2bb73a12u, 0xea3ccdbca305912du, 0, 0},
-    {family::short_segments, 6000, 9, 0x5bc2406e3484806du, 0xbea5dac5fc5ab401u, 0, 0},
-    {family::mixed, 6000, 12, 0x3e7cd68cd3136425u, 0x663421a5ed7f5c0cu, 0, 0},
-    {family::reversal, 6000, 6, 0x0c2a491f20db0d5fu, 0xafd57a928358336au, 0xa219151659c2a8e1u, 0x6e5d83f5a9e37ce7u},
-    {family::near_reversal, 6000, 6, 0x35b4dab021fd8050u, 0x3f3dfd42a6346eceu, 0, 0},
-    {family::zigzag, 6000, 9, 0xe6009a949e2e0d93u, 0xd51663680a1c0a7fu, 0, 0},
-    {family::coincident, 6000, 9, 0xa78dce90bdd3976du, 0x1781f39cbbbde4aeu, 0, 0},
-    {family::gaps, 6000, 9, 0xb05e56ff42a1974fu, 0xe42ea04e3b4f1315u, 0, 0},
+    {family::long_segments, 6000, 9, 0x44499541ef5e3946u, 0x62aab061cae30216u, 0, 0},
+    {family::short_segments, 6000, 9, 0xeb9a5b61b03720b1u, 0x7371e6bf3cd682c5u, 0, 0},
+    {family::mixed, 6000, 12, 0x17ef04c31dc95a1cu, 0x19576432c2a2efbcu, 0, 0},
+    {family::reversal, 6000, 6, 0x7f9bce0a151ea999u, 0xf097f17d85bc1ea8u, 0x0421bdbdf1278efbu, 0x0f5431fa9388dd15u},
+    {family::near_reversal, 6000, 6, 0x269114e98c4f6574u, 0x7964962bd1b4dbeau, 0, 0},
+    {family::zigzag, 6000, 9, 0x7ab3619001e3f1a8u, 0xa31764fc5dbf5535u, 0, 0},
+    {family::coincident, 6000, 9, 0x7a92bb682bad6f8bu, 0xa5fd210495f6b0b4u, 0, 0},
+    {family::gaps, 6000, 9, 0x5f7156270113f277u, 0x3aae54d993c6071fu, 0, 0},
 };
 const digests expected_long_walks = {0xb8e7aced9fb8afa5u, 0x0d543cd1c93a84d2u};
 const std::uint64_t expected_holder_sequences = 0x5383be11bf195649u;
