@@ -1,6 +1,8 @@
 # Builds the .deb packages as `make deb` does (prefix /usr, the libraries alone), checks
 # their dependencies, unpacks them with dpkg -x into a root of their own and builds the
-# consumer against that root. No root rights needed and the system is left untouched.
+# consumer against that root; no root rights needed for that. Then, as root, in the native
+# release build, installs them for real with dpkg -i (which refuses packages whose Depends
+# are not installed), builds the consumer against /usr and removes them again.
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
 set(work ${WORK_DIR}/deb)
 file(REMOVE_RECURSE ${work})
@@ -38,6 +40,7 @@ while(expected)
   endif()
   message(STATUS "${package}: Depends: ${actual}")
   run("dpkg -x ${deb}" dpkg-deb -x ${deb} ${root})
+  list(APPEND debs ${deb})
 endwhile()
 
 if(NOT EXISTS ${root}/usr/include/meshpanel/polyline/polyline.h)
@@ -47,4 +50,37 @@ build_consumer(${work}/consumer-package ${root}/usr package)
 build_consumer(${work}/consumer-pkg-config ${root}/usr pkg-config)
 if(HAVE_DIAGNOSTICS)
   build_consumer(${work}/consumer-diagnostics ${root}/usr package DIAGNOSTICS)
+endif()
+
+# Installed for real only where that is safe: as root, in the native release build (a 32-bit
+# or sanitizer build of the package is no library for the system), and only while no
+# meshpanel package is installed, which this must not replace. The packages are removed
+# again whatever the consumer does.
+execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND dpkg-query -W -f=\${db:Status-Abbrev} libmeshpanel-dev
+                OUTPUT_VARIABLE status ERROR_QUIET)
+if(NOT SYSTEM_INSTALL OR NOT uid STREQUAL "0" OR status MATCHES "^ii")
+  message(STATUS "the packages were checked unpacked; installing them needs root, the native "
+                 "release build and no meshpanel package installed")
+  return()
+endif()
+run("dpkg -i" dpkg -i ${debs})
+set(consumers package pkg-config)
+set(failures)
+foreach(via ${consumers})
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSETTINGS=${SETTINGS} -DNAME=deb/consumer-installed-${via}
+                          -DVIA=${via} -DPREFIX=/usr -P ${CMAKE_CURRENT_LIST_DIR}/consumer_of_prefix.cmake
+                  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  message(STATUS "installed packages, consumer (${via}):\n${out}")
+  if(NOT result EQUAL 0)
+    list(APPEND failures ${via})
+  endif()
+endforeach()
+execute_process(COMMAND dpkg -r libmeshpanel-diagnostics-dev libmeshpanel-dev
+                RESULT_VARIABLE removed OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT removed EQUAL 0)
+  message(FATAL_ERROR "dpkg -r failed (${removed}):\n${out}")
+endif()
+if(failures)
+  message(FATAL_ERROR "the consumer failed against the installed packages: ${failures}")
 endif()
