@@ -77,7 +77,7 @@ pictures: rundeps
 
 test: deps
 	JOBS=$(JOBS) scripts/test-all release i386 sanitize
-	JOBS=$(JOBS) scripts/fuzz-all 30
+	JOBS=$(JOBS) FUZZ_SEED=1 scripts/fuzz-all 30
 
 fuzz: deps
 	JOBS=$(JOBS) scripts/fuzz-all $(FUZZ_SECONDS)
