@@ -13,6 +13,12 @@ namespace meshpanel {
 
 namespace {
 
+// The largest coordinate, width and fade scale drawn as given. Far beyond any screen, and
+// small enough that every vertex made from such values (a point plus a few thickness, fade
+// and cap vectors) still fits a float, whose largest value is about 3.4e38: beyond it a
+// finite input would hand infinite vertices to OpenGL.
+constexpr double drawable_limit = 1e30;
+
 // The caller's points, colours and widths, whichever form they came in: point i is read
 // as the same doubles a Vec2 array of those values would hold.
 struct line_input {
@@ -35,9 +41,11 @@ struct line_input {
     Color color(int i) const { return drawable(colors ? colors[first + i] : one_color); }
     double width(int i) const { return drawable(widths ? widths[first + i] : one_width); }
 
+    // A point with a coordinate that is not a number, infinite, or beyond drawable_limit
+    // has no place on the screen.
     bool finite_point(int i) const {
         const Vec2 p = point(i);
-        return std::isfinite(p.x) && std::isfinite(p.y);
+        return std::fabs(p.x) <= drawable_limit && std::fabs(p.y) <= drawable_limit;
     }
 
     // A colour component that is not a number, or infinite, has no intensity to give: 0.
@@ -46,8 +54,12 @@ struct line_input {
     }
     static float finite_or_0(float k) { return std::isfinite(k) ? k : 0.0f; }
     // A width that is not a number, infinite or negative draws as the thinnest line, 0,
-    // which the thin-line fade makes fully transparent.
-    static double drawable(double w) { return std::isfinite(w) && w > 0 ? w : 0.0; }
+    // which the thin-line fade makes fully transparent; a finite one beyond drawable_limit
+    // as that limit.
+    static double drawable(double w) {
+        if (!(std::isfinite(w) && w > 0)) return 0.0;
+        return w > drawable_limit ? drawable_limit : w;
+    }
 };
 
 // The caller's options with a fade_scale the geometry can use: one that is not a number or
@@ -60,6 +72,8 @@ polyline_opt drawable_options(const polyline_opt* options) {
         opt.fade_scale = 1.0;
     else if (opt.fade_scale < 0)
         opt.fade_scale = 0.0;
+    else if (opt.fade_scale > drawable_limit)
+        opt.fade_scale = drawable_limit;
     return opt;
 }
 

@@ -121,6 +121,11 @@ std::vector<bad_case> bad_cases() {
         for (Vec2& p : l.points) p = Vec2{inf, nan};
         cases.push_back({"no finite point", l, {}});
     }
+    // Finite, but beyond what a float holds once a thickness is added: a gap as well.
+    cases.push_back({"a coordinate of 1e300", with_point(2, 1e300, 40), {part(b, 0, 1), part(b, 3, 5)}});
+    cases.push_back({"a coordinate of -3e38", with_point(3, 70, -3e38), {part(b, 0, 2), part(b, 4, 5)}});
+    cases.push_back({"a coordinate just past 1e30", with_point(2, std::nextafter(1e30, 1e31), 40),
+                     {part(b, 0, 1), part(b, 3, 5)}});
     // Widths: as 0.
     for (double w : {nan, inf, -inf, -3.0}) {
         line l = b, zero = b;
@@ -133,6 +138,20 @@ std::vector<bad_case> bad_cases() {
         for (double& w : l.widths) w = inf;
         for (double& w : zero.widths) w = 0;
         cases.push_back({"every width infinite", l, {zero}});
+    }
+    // Widths and fade scales too large for a float to hold the vertices: as 1e30.
+    for (double w : {1e300, 3e38}) {
+        line l = b, largest = b;
+        l.widths[2] = w;
+        largest.widths[2] = 1e30;
+        cases.push_back({"a width beyond 1e30", l, {largest}});
+    }
+    {
+        line l = b, largest = b;
+        l.opt.fade_scaled = largest.opt.fade_scaled = true;
+        l.opt.fade_scale = 1e300;
+        largest.opt.fade_scale = 1e30;
+        cases.push_back({"a fade_scale beyond 1e30", l, {largest}});
     }
     // Colours: a bad component as 0.
     {
