@@ -22,22 +22,6 @@ inline double miter_switch_cos(double miter_limit) {
     if (!(miter_limit > 1)) return -1.0;
     return 1.0 - 2.0 / (miter_limit * miter_limit);
 }
-// At a gentle turn the miter tip lies between the joint's two thickness vectors, within a
-// quarter turn of each. The outward test above measures the tip against the leaving
-// segment's far end, along which a nearly straight joint's tip hardly reaches: where the
-// widths change, the tapered outer edges cross a little ahead of or behind the joint, and
-// that along-the-line offset alone may decide the side. A tip turned to the other side of
-// both thickness vectors puts the inner corner, the tip mirrored through the joint point,
-// on the outer edge, and the core loses its inner half around the joint. Such a tip is put
-// back beside them.
-void keep_tip_beside_the_core_edges(_st_polyline& joint, double cos_theta) {
-    if (!(cos_theta < 0)) return;
-    const Point sides = joint.T + joint.T_in;
-    if (joint.joint_T.x * sides.x + joint.joint_T.y * sides.y >= 0) return;
-    joint.joint_T.opposite();
-    joint.joint_R.opposite();
-}
-
 // Below this cosine the piece is straight: a turn of less than about 0.81 degrees.
 constexpr double straight_cos = -0.9999;
 
@@ -134,199 +118,228 @@ void same_side_of_line(Point& V, const Point& ref, const Point& a, const Point& 
     if (ref_side != v_side) V.opposite();
 }
 
-// Everything anchor decides about a piece before a vertex is pushed: the three records, the
-// colours after the thin-line fade, the two cap vectors and where the caps end (the given
-// end points, unless a butt, square or round cap moves them). Returns false, writing
-// nothing, when an array is missing. Kept apart from the drawing so that the records can be
-// checked on their own.
 namespace {
-bool anchor_records_to_ends(const Vec2* points, const Color* colors, const double* widths,
-                            const polyline_opt* options, bool cap_first, bool cap_last, _st_polyline* rec,
-                            Color* piece_colors, Point& cap_start, Point& cap_end, Point& end_first,
-                            Point& end_last) {
-    if (!points || !colors || !widths) return false;
 
-    polyline_opt opt{};
-    if (options) opt = *options;
+// The working values of one piece between the anchoring's steps. The segment vectors at the
+// joint: the arriving segment's at w0 (its far end) and w1 (the joint), the leaving one's at
+// w1 and w2, turned first to the outer side of the turn and then, for the crossing tests, to
+// the inner side.
+struct piece_frame {
+    Point P0, P1, P2;    // the given points
+    Point P0c, P2c;      // where the core ends: short of where the caps end
+    double w0, w1, w2;
+    bool varying;        // the widths differ (a NaN width counts as differing)
+    width_t_r tr0, tr1, tr2;
 
-    const double w0 = widths[0], w1 = widths[1], w2 = widths[2];
-    // A NaN width compares unequal to everything, so it counts as varying.
-    const bool varying = (w0 != w1) || (w1 != w2);
+    // The first and the last segment at their end points' widths, before they are turned.
+    Point T0, R0, C0;
+    Point T2, R2, C2;
+    double t0 = 0, r0 = 0, t2 = 0, r2 = 0;
 
-    // Lines thinner than a pixel keep the width table's thinnest core and fade out instead:
-    // their alpha is scaled by the width.
+    Point Ta0, Ra0, Ta1, Ra1, Tl1, Rl1, Tl2, Rl2;
+    Point u, v;          // the segments' unit directions
+    double t1 = 0, r1 = 0;
+    double cos_theta = 0;
+    bool near_straight = false;
+};
+
+// Lines thinner than a pixel keep the width table's thinnest core and fade out instead:
+// their alpha is scaled by the width.
+void fade_thin_points(const Color* colors, const double* widths, Color* piece_colors) {
     for (int i = 0; i < 3; ++i) {
         piece_colors[i] = colors[i];
         const double w = widths[i];
         if (is_thin(w)) piece_colors[i].a = static_cast<float>(piece_colors[i].a * (w - std::trunc(w)));
     }
+}
 
-    const Point P0(points[0]), P1(points[1]), P2(points[2]);
+// Each distinct width's t and r once, and the first and last segments' vectors at their end
+// points; a segment end whose points and width are the same bits as another's has the same
+// vectors, so the later steps copy them rather than make them again.
+void end_segments(piece_frame& f, const Vec2* points, const double* widths, const polyline_opt& opt) {
+    f.P0 = Point(points[0]);
+    f.P1 = Point(points[1]);
+    f.P2 = Point(points[2]);
+    f.w0 = widths[0];
+    f.w1 = widths[1];
+    f.w2 = widths[2];
+    f.varying = (f.w0 != f.w1) || (f.w1 != f.w2);
+    f.tr0 = line_t_r(f.w0, opt);
+    f.tr1 = same_bits(f.w1, f.w0) ? f.tr0 : line_t_r(f.w1, opt);
+    f.tr2 = same_bits(f.w2, f.w1) ? f.tr1 : line_t_r(f.w2, opt);
+    segment_T_R_C(f.P1, f.P2, f.w2, f.tr2, &f.T2, &f.R2, &f.C2, &f.r2, &f.t2);
+    segment_T_R_C(f.P0, f.P1, f.w0, f.tr0, &f.T0, &f.R0, &f.C0, &f.r0, &f.t0);
+}
+
+// First point: its record faces away from P2, the outer side of the turn. The joint's
+// arriving vectors start from the same segment.
+void first_record(piece_frame& f, _st_polyline* rec) {
+    Point T = f.T0, R = f.R0;
+    if (f.varying) {
+        segment_T_R_C(f.P0, f.P1, f.w1, f.tr1, &rec[1].T_in, &rec[1].R_in, nullptr, nullptr, nullptr);
+    } else {
+        rec[1].T_in = T;
+        rec[1].R_in = R;
+    }
+    turn_pair(T, R, [&](Point& V) { Point::anchor_outward(V, f.P1, f.P2, false); });
+    rec[0].C = f.C0;
+    rec[0].T = T;
+    rec[0].R = R;
+    rec[0].t = static_cast<float>(f.t0);
+    rec[0].r = static_cast<float>(f.r0);
+    rec[0].joint = LJ_end;
+    rec[0].core_crossed = rec[0].fade_crossed = false;
+}
+
+// The cap vectors, and where the caps end: the given end points, unless a butt, square or
+// round cap moves them. The core ends short of that by the cap vectors; the caps fade out
+// over the rest.
+void cap_ends(piece_frame& f, const polyline_opt& opt, bool cap_first, bool cap_last, Point& cap_start,
+              Point& cap_end, Point& end_first, Point& end_last) {
     cap_start.clear();
     cap_end.clear();
-    end_first = P0;
-    end_last = P2;
-
-    // Each distinct width's t and r once; a segment end whose points and width are the
-    // same bits as another's has the same vectors, so those are copied, not made again.
-    const width_t_r tr0 = line_t_r(w0, opt);
-    const width_t_r tr1 = same_bits(w1, w0) ? tr0 : line_t_r(w1, opt);
-    const width_t_r tr2 = same_bits(w2, w1) ? tr1 : line_t_r(w2, opt);
-
-    // The last segment at the last point's width, as the last record and its cap take it.
-    Point T2, R2, C2;
-    double t2 = 0, r2 = 0;
-    segment_T_R_C(P1, P2, w2, tr2, &T2, &R2, &C2, &r2, &t2);
-
-    // First point: its record faces away from P2, the outer side of the turn.
-    Point T0, R0;  // its vectors before they are turned
-    Point C0;
-    {
-        Point T, R;
-        double t = 0, r = 0;
-        segment_T_R_C(P0, P1, w0, tr0, &T, &R, &C0, &r, &t);
-        T0 = T;
-        R0 = R;
-        if (varying) {
-            segment_T_R_C(P0, P1, w1, tr1, &rec[1].T_in, &rec[1].R_in, nullptr, nullptr, nullptr);
-        } else {
-            rec[1].T_in = T;
-            rec[1].R_in = R;
-        }
-        turn_pair(T, R, [&](Point& V) { Point::anchor_outward(V, P1, P2, false); });
-
-        rec[0].C = C0;
-        rec[0].T = T;
-        rec[0].R = R;
-        rec[0].t = static_cast<float>(t);
-        rec[0].r = static_cast<float>(r);
-        rec[0].joint = LJ_end;
-        rec[0].core_crossed = rec[0].fade_crossed = false;
-
-        if (cap_first) {
-            cap_start = -C0;
-            if (scales_cap(opt)) cap_start *= opt.fade_scale;
-            if (is_shaped_cap(opt.cap)) end_first = shaped_cap(opt.cap, P0, -C0, t, r, cap_start);
-        }
+    end_first = f.P0;
+    end_last = f.P2;
+    if (cap_first) {
+        cap_start = -f.C0;
+        if (scales_cap(opt)) cap_start *= opt.fade_scale;
+        if (is_shaped_cap(opt.cap)) end_first = shaped_cap(opt.cap, f.P0, -f.C0, f.t0, f.r0, cap_start);
     }
     if (cap_last) {
-        cap_end = C2;
+        cap_end = f.C2;
         if (scales_cap(opt)) cap_end *= opt.fade_scale;
-        if (is_shaped_cap(opt.cap)) end_last = shaped_cap(opt.cap, P2, C2, t2, r2, cap_end);
+        if (is_shaped_cap(opt.cap)) end_last = shaped_cap(opt.cap, f.P2, f.C2, f.t2, f.r2, cap_end);
     }
+    f.P0c = end_first - cap_start;
+    f.P2c = end_last - cap_end;
+}
 
-    // The core ends short of where the caps end by the cap vectors; the caps fade out over
-    // the rest.
-    const Point P0c = end_first - cap_start;
-    const Point P2c = end_last - cap_end;
-    const bool first_uncapped = same_bits(P0c, P0);
-    const bool last_uncapped = same_bits(P2c, P2);
-
-    // Segment vectors at the joint: the arriving segment at w0 (its far end) and w1 (the
-    // joint), the leaving one at w1 and w2; u and v are the segments' unit directions.
-    Point Ta0, Ra0, Ta1, Ra1, Tl1, Rl1, Tl2, Rl2;
-    Point u;
+// The segment vectors at the joint, between the cores' ends, and the joint's record of the
+// leaving segment.
+void joint_segments(piece_frame& f, _st_polyline* rec) {
+    const bool first_uncapped = same_bits(f.P0c, f.P0);
+    const bool last_uncapped = same_bits(f.P2c, f.P2);
     if (first_uncapped) {
-        Ta0 = T0;
-        Ra0 = R0;
-        u = C0;
+        f.Ta0 = f.T0;
+        f.Ra0 = f.R0;
+        f.u = f.C0;
     } else {
-        segment_T_R_C(P0c, P1, w0, tr0, &Ta0, &Ra0, &u, nullptr, nullptr);
+        segment_T_R_C(f.P0c, f.P1, f.w0, f.tr0, &f.Ta0, &f.Ra0, &f.u, nullptr, nullptr);
     }
-    if (varying) {
-        segment_T_R_C(P0c, P1, w1, tr1, &Ta1, &Ra1, nullptr, nullptr, nullptr);
+    if (f.varying) {
+        segment_T_R_C(f.P0c, f.P1, f.w1, f.tr1, &f.Ta1, &f.Ra1, nullptr, nullptr, nullptr);
     } else {
-        Ta1 = Ta0;
-        Ra1 = Ra0;
+        f.Ta1 = f.Ta0;
+        f.Ra1 = f.Ra0;
     }
-    double t1 = 0, r1 = 0;
     Point C1;
-    if (last_uncapped && same_bits(w1, w2)) {
-        Tl1 = T2;
-        Rl1 = R2;
-        C1 = C2;
-        t1 = t2;
-        r1 = r2;
+    if (last_uncapped && same_bits(f.w1, f.w2)) {
+        f.Tl1 = f.T2;
+        f.Rl1 = f.R2;
+        C1 = f.C2;
+        f.t1 = f.t2;
+        f.r1 = f.r2;
     } else {
-        segment_T_R_C(P1, P2c, w1, tr1, &Tl1, &Rl1, &C1, &r1, &t1);
+        segment_T_R_C(f.P1, f.P2c, f.w1, f.tr1, &f.Tl1, &f.Rl1, &C1, &f.r1, &f.t1);
     }
-    const Point v = C1;
-    if (!varying) {
-        Tl2 = Tl1;
-        Rl2 = Rl1;
+    f.v = C1;
+    if (!f.varying) {
+        f.Tl2 = f.Tl1;
+        f.Rl2 = f.Rl1;
     } else if (last_uncapped) {
-        Tl2 = T2;
-        Rl2 = R2;
+        f.Tl2 = f.T2;
+        f.Rl2 = f.R2;
     } else {
-        segment_T_R_C(P1, P2c, w2, tr2, &Tl2, &Rl2, nullptr, nullptr, nullptr);
+        segment_T_R_C(f.P1, f.P2c, f.w2, f.tr2, &f.Tl2, &f.Rl2, nullptr, nullptr, nullptr);
     }
-    rec[1].T = Tl1;
-    rec[1].R = Rl1;
+    rec[1].T = f.Tl1;
+    rec[1].R = f.Rl1;
     rec[1].C = C1;
-    rec[1].t = static_cast<float>(t1);
-    rec[1].r = static_cast<float>(r1);
+    rec[1].t = static_cast<float>(f.t1);
+    rec[1].r = static_cast<float>(f.r1);
     rec[1].core_crossed = rec[1].fade_crossed = false;
-    rec[2].T_in = Tl2;
-    rec[2].R_in = Rl2;
+    rec[2].T_in = f.Tl2;
+    rec[2].R_in = f.Rl2;
+}
 
-    // The angle at the joint. At gentle turns (above 90 degrees) the outer fade corners need
-    // no push along the segments, so those directions are cleared.
+// The angle at the joint. At gentle turns (above 90 degrees) the outer fade corners need no
+// push along the segments, so those directions are cleared.
+void joint_angle(piece_frame& f, _st_polyline* rec) {
     Point uv;
-    Point::dot(u, v, uv);
-    const double cos_theta = -uv.x - uv.y;
-    const bool near_straight = cos_theta < straight_cos;
-    if (cos_theta < 0) {
+    Point::dot(f.u, f.v, uv);
+    f.cos_theta = -uv.x - uv.y;
+    f.near_straight = f.cos_theta < straight_cos;
+    if (f.cos_theta < 0) {
         rec[0].C.clear();
         rec[1].C.clear();
     }
+}
 
-    // Outward: each segment's vectors point away from the other segment's far end.
-    Point::anchor_outward(Ta0, P1, P2c, false);
-    Ra0.follow_signs(Ta0);
-    Point::anchor_outward(Ta1, P1, P2c, false);
-    Ra1.follow_signs(Ta1);
-    rec[1].T_in.follow_signs(Ta1);
-    rec[1].R_in.follow_signs(Ta1);
+// Outward: each segment's vectors point away from the other segment's far end.
+void turn_outward(piece_frame& f, _st_polyline* rec) {
+    Point::anchor_outward(f.Ta0, f.P1, f.P2c, false);
+    f.Ra0.follow_signs(f.Ta0);
+    Point::anchor_outward(f.Ta1, f.P1, f.P2c, false);
+    f.Ra1.follow_signs(f.Ta1);
+    rec[1].T_in.follow_signs(f.Ta1);
+    rec[1].R_in.follow_signs(f.Ta1);
 
-    Point::anchor_outward(Tl1, P1, P0c, false);
-    Rl1.follow_signs(Tl1);
-    rec[1].T.follow_signs(Tl1);
-    rec[1].R.follow_signs(Tl1);
-    Point::anchor_outward(Tl2, P1, P0c, false);
-    Rl2.follow_signs(Tl2);
+    Point::anchor_outward(f.Tl1, f.P1, f.P0c, false);
+    f.Rl1.follow_signs(f.Tl1);
+    rec[1].T.follow_signs(f.Tl1);
+    rec[1].R.follow_signs(f.Tl1);
+    Point::anchor_outward(f.Tl2, f.P1, f.P0c, false);
+    f.Rl2.follow_signs(f.Tl2);
+}
 
-    // Outer corner: where the two outer core edges meet (the miter tip).
-    {
-        Point Q;
-        const int n = Point::intersect(P0c + Ta0, P1 + Ta1, P2c + Tl2, P1 + Tl1, Q, nullptr, nullptr);
-        if (n != 0) {
-            rec[1].joint_T = Q - P1;
-            rec[1].joint_R = rec[1].joint_T * (r1 / t1);
-        } else {
-            rec[1].joint_T = rec[1].T;
-            rec[1].joint_R = rec[1].R;
-            // A straight piece whose outer edges miss coincidence by rounding lands here
-            // too; its joint vectors are replaced below, so that is no failure.
-            // The cosine of two unit vectors can pass 1 by a rounding error, where the arc
-            // cosine has no value; the angle is then 0.
-            if (!near_straight)
-                report_messagef("intersection failed: cos(angle)=%.4f, angle=%.4f(degree)", cos_theta,
-                                std::acos(std::fmin(cos_theta, 1.0)) * 180 / 3.14159);
-        }
+// Outer corner: where the two outer core edges meet (the miter tip).
+void outer_corner(const piece_frame& f, _st_polyline& joint) {
+    Point Q;
+    const int n = Point::intersect(f.P0c + f.Ta0, f.P1 + f.Ta1, f.P2c + f.Tl2, f.P1 + f.Tl1, Q, nullptr, nullptr);
+    if (n != 0) {
+        joint.joint_T = Q - f.P1;
+        joint.joint_R = joint.joint_T * (f.r1 / f.t1);
+        return;
     }
+    joint.joint_T = joint.T;
+    joint.joint_R = joint.R;
+    // A straight piece whose outer edges miss coincidence by rounding lands here too; its
+    // joint vectors are replaced later, so that is no failure. The cosine of two unit vectors
+    // can pass 1 by a rounding error, where the arc cosine has no value; the angle is then 0.
+    if (!f.near_straight)
+        report_messagef("intersection failed: cos(angle)=%.4f, angle=%.4f(degree)", f.cos_theta,
+                        std::acos(std::fmin(f.cos_theta, 1.0)) * 180 / 3.14159);
+}
 
-    // From here on the working vectors point to the inner side of the turn.
-    Ta0.opposite();
-    Ra0.opposite();
-    Ta1.opposite();
-    Ra1.opposite();
-    Tl1.opposite();
-    Rl1.opposite();
-    Tl2.opposite();
-    Rl2.opposite();
+// From here on the working vectors point to the inner side of the turn.
+void turn_inward(piece_frame& f) {
+    f.Ta0.opposite();
+    f.Ra0.opposite();
+    f.Ta1.opposite();
+    f.Ra1.opposite();
+    f.Tl1.opposite();
+    f.Rl1.opposite();
+    f.Tl2.opposite();
+    f.Rl2.opposite();
+}
 
-    // Crossing tests: a line across one segment's far end against the other's inner edge.
-    // _next: the leaving segment is short; _prev: the arriving one.
+// Crossing tests: a line across one segment's far end against the other's inner edge, for
+// the fade (F) and the core (K); _next: the leaving segment is short; _prev: the arriving one.
+//
+// The short segment whose crossings the joint record describes. When both segments are
+// short the fade test may name one and the core test the other. A core crossed on one side
+// only decides, because its crossing replaces the joint's inner core corner: the long
+// segment's inner core edge has to stop at the short segment's far core line, or the core
+// would reach past that segment's end. With both cores crossed (or neither) the fade test
+// decides, the leaving segment first. Every crossing datum then follows that one segment,
+// so that the inner rim runs from cut_core to cut_fade along one and the same long edge,
+// and the knife trims the cap of the segment that is really cut. Wherever the two tests
+// agree this is the order in which they are taken anyway.
+void short_segment_crossings(const piece_frame& f, const Point& end_first, const Point& end_last,
+                             _st_polyline& joint) {
+    const Point &P0c = f.P0c, &P1 = f.P1, &P2c = f.P2c;
+    const Point &Ta0 = f.Ta0, &Ra0 = f.Ra0, &Ta1 = f.Ta1, &Ra1 = f.Ra1;
+    const Point &Tl1 = f.Tl1, &Rl1 = f.Rl1, &Tl2 = f.Tl2, &Rl2 = f.Rl2;
     const Point fade_edge_prev_far = P0c + Ta0 + Ra0, fade_edge_prev_joint = P1 + Ta1 + Ra1;
     const Point fade_edge_next_far = P2c + Tl2 + Rl2, fade_edge_next_joint = P1 + Tl1 + Rl1;
     const crossing F_next = cross(P2c - Tl2 - Rl2, P2c + Tl2 + Rl2, fade_edge_prev_far, fade_edge_prev_joint);
@@ -334,15 +347,6 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
     const crossing K_next = cross(P2c - Tl2, P2c + Tl2, P0c + Ta0, P1 + Ta1);
     const crossing K_prev = cross(P0c - Ta0, P0c + Ta0, P2c + Tl2, P1 + Tl1);
 
-    // The short segment whose crossings the joint record describes. When both segments are
-    // short the fade test may name one and the core test the other. A core crossed on one
-    // side only decides, because its crossing replaces the joint's inner core corner: the
-    // long segment's inner core edge has to stop at the short segment's far core line, or
-    // the core would reach past that segment's end. With both cores crossed (or neither)
-    // the fade test decides, the leaving segment first. Every crossing datum then follows
-    // that one segment, so that the inner rim runs from cut_core to cut_fade along one and
-    // the same long edge, and the knife trims the cap of the segment that is really cut.
-    // Wherever the two tests agree this is the order in which they are taken anyway.
     const bool core_crossed = K_next.held || K_prev.held;
     const bool fade_crossed = F_next.held || F_prev.held;
     bool short_next = K_next.held;
@@ -351,18 +355,18 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
     if (fade_crossed) {
         const crossing& K = short_next ? K_next : K_prev;
         const crossing& F = short_next ? F_next : F_prev;
-        rec[1].fade_crossed = true;
-        rec[1].cut_core = K.at;
+        joint.fade_crossed = true;
+        joint.cut_core = K.at;
         // F fails here only when the core test overruled the fade test: the long segment's
         // inner fade edge meets the far fade line beyond the end of one of the two, and the
         // rim's fade corner is kept on that edge, at the crossing or the edge's nearer end.
-        rec[1].cut_fade = short_next ? on_edge(F, fade_edge_prev_far, fade_edge_prev_joint)
-                                     : on_edge(F, fade_edge_next_far, fade_edge_next_joint);
+        joint.cut_fade = short_next ? on_edge(F, fade_edge_prev_far, fade_edge_prev_joint)
+                                    : on_edge(F, fade_edge_next_far, fade_edge_next_joint);
         float ratio = static_cast<float>(K.along);
         if (ratio < 0) ratio = cri_core_adapt;
-        rec[1].cut_ratio = ratio;
-        rec[1].crossed_next = short_next;
-        rec[1].knife = false;
+        joint.cut_ratio = ratio;
+        joint.crossed_next = short_next;
+        joint.knife = false;
 
         // The knife runs across the short segment's end where its cap ends (the given end
         // for a fading cap, not pulled in by it), from its outer fade edge to its inner core
@@ -376,61 +380,106 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
                           : Point::intersect(E0 - Ta0 - Ra0, E0 + Ta0, E2 + Tl2 + Rl2, P1 + Tl1 + Rl1,
                                              K_point, nullptr, nullptr);
         if (k == 1) {
-            rec[1].knife = true;
-            rec[1].cut_fade = K_point;
+            joint.knife = true;
+            joint.cut_fade = K_point;
         }
     }
     if (core_crossed) {
         const crossing& K = short_next ? K_next : K_prev;
-        rec[1].core_crossed = true;
-        rec[1].crossed_next = short_next;
-        rec[1].cut_core = K.at;
-        rec[1].cut_ratio = static_cast<float>(K.along);
+        joint.core_crossed = true;
+        joint.crossed_next = short_next;
+        joint.cut_core = K.at;
+        joint.cut_ratio = static_cast<float>(K.along);
     }
+}
+
+// At a gentle turn the miter tip lies between the joint's two thickness vectors, within a
+// quarter turn of each. The second outward pass measures the tip against the leaving
+// segment's far end, along which a nearly straight joint's tip hardly reaches: where the
+// widths change, the tapered outer edges cross a little ahead of or behind the joint, and
+// that along-the-line offset alone may decide the side. A tip turned to the other side of
+// both thickness vectors puts the inner corner, the tip mirrored through the joint point,
+// on the outer edge, and the core loses its inner half around the joint. Such a tip is put
+// back beside them.
+void keep_tip_beside_the_core_edges(_st_polyline& joint, double cos_theta) {
+    if (!(cos_theta < 0)) return;
+    const Point sides = joint.T + joint.T_in;
+    if (joint.joint_T.x * sides.x + joint.joint_T.y * sides.y >= 0) return;
+    joint.joint_T.opposite();
+    joint.joint_R.opposite();
+}
+
+// Outward, second pass, measured against the first record's fade vector (its thickness
+// vector where it has no fade).
+void orient_joint(const piece_frame& f, _st_polyline* rec) {
+    Point first_facing = facing(rec[0].T, rec[0].R);
+    const bool reverse = !Point::anchor_outward_D(first_facing, f.P1, f.P2c);
+    Point::anchor_outward(rec[1].joint_T, f.P1, f.P2c, reverse);
+    rec[1].joint_R.follow_signs(rec[1].joint_T);
+    turn_pair(rec[1].T, rec[1].R, [&](Point& V) { Point::anchor_outward(V, f.P1, f.P0c, reverse); });
+    turn_pair(rec[1].T_in, rec[1].R_in, [&](Point& V) { Point::anchor_outward(V, f.P1, f.P2c, reverse); });
+    keep_tip_beside_the_core_edges(rec[1], f.cos_theta);
+}
+
+// A straight piece has no outer side: every outward test saw vectors perpendicular to its
+// reference up to rounding, so each may have landed on either side. All joint vectors are
+// put on the side of the first record's, the arriving ones included, or the core of the
+// first half would run from one edge to the other and collapse to a wedge.
+void straighten(const piece_frame& f, _st_polyline* rec) {
+    const Point& first_facing = facing(rec[0].T, rec[0].R);
+    const auto beside_first = [&](Point& V) { same_side_of_line(V, first_facing, f.P1, f.P0c); };
+    turn_pair(rec[1].T, rec[1].R, beside_first);
+    turn_pair(rec[1].T_in, rec[1].R_in, beside_first);
+    rec[1].joint_T = rec[1].T;
+    rec[1].joint_R = rec[1].R;
+    rec[1].joint = LJ_miter;
+}
+
+// Last point: same side as the joint's leaving vectors.
+void last_record(const piece_frame& f, _st_polyline* rec) {
+    Point T = f.T2, R = f.R2;
+    const Point& joint_facing = facing(rec[1].T, rec[1].R);
+    turn_pair(T, R, [&](Point& V) { same_side_of_line(V, joint_facing, f.P1, f.P2); });
+    rec[2].T = T;
+    rec[2].R = R;
+    rec[2].C = f.C2;
+    rec[2].joint = LJ_end;
+    rec[2].core_crossed = rec[2].fade_crossed = false;
+}
+
+// Everything anchor decides about a piece before a vertex is pushed: the three records, the
+// colours after the thin-line fade, the two cap vectors and where the caps end (the given
+// end points, unless a butt, square or round cap moves them). Returns false, writing
+// nothing, when an array is missing. Kept apart from the drawing so that the records can be
+// checked on their own.
+bool anchor_records_to_ends(const Vec2* points, const Color* colors, const double* widths,
+                            const polyline_opt* options, bool cap_first, bool cap_last, _st_polyline* rec,
+                            Color* piece_colors, Point& cap_start, Point& cap_end, Point& end_first,
+                            Point& end_last) {
+    if (!points || !colors || !widths) return false;
+    const polyline_opt opt = options ? *options : polyline_opt{};
+
+    fade_thin_points(colors, widths, piece_colors);
+    piece_frame f;
+    end_segments(f, points, widths, opt);
+    first_record(f, rec);
+    cap_ends(f, opt, cap_first, cap_last, cap_start, cap_end, end_first, end_last);
+    joint_segments(f, rec);
+    joint_angle(f, rec);
+    turn_outward(f, rec);
+    outer_corner(f, rec[1]);
+    turn_inward(f);
+    short_segment_crossings(f, end_first, end_last, rec[1]);
 
     rec[1].joint = opt.joint_style;
-    if (opt.joint_style == LJ_miter && cos_theta >= miter_switch_cos(opt.miter_limit)) rec[1].joint = LJ_bevel;
+    if (opt.joint_style == LJ_miter && f.cos_theta >= miter_switch_cos(opt.miter_limit)) rec[1].joint = LJ_bevel;
 
-    // Outward, second pass, measured against the first record's fade vector (its thickness
-    // vector where it has no fade).
-    {
-        Point first_facing = facing(rec[0].T, rec[0].R);
-        const bool reverse = !Point::anchor_outward_D(first_facing, P1, P2c);
-        Point::anchor_outward(rec[1].joint_T, P1, P2c, reverse);
-        rec[1].joint_R.follow_signs(rec[1].joint_T);
-        turn_pair(rec[1].T, rec[1].R, [&](Point& V) { Point::anchor_outward(V, P1, P0c, reverse); });
-        turn_pair(rec[1].T_in, rec[1].R_in, [&](Point& V) { Point::anchor_outward(V, P1, P2c, reverse); });
-        keep_tip_beside_the_core_edges(rec[1], cos_theta);
-    }
-
-    // A straight piece has no outer side: every outward test above saw vectors perpendicular
-    // to its reference up to rounding, so each may have landed on either side. All joint
-    // vectors are put on the side of the first record's, the arriving ones included, or the
-    // core of the first half would run from one edge to the other and collapse to a wedge.
-    if (near_straight) {
-        const Point& first_facing = facing(rec[0].T, rec[0].R);
-        const auto beside_first = [&](Point& V) { same_side_of_line(V, first_facing, P1, P0c); };
-        turn_pair(rec[1].T, rec[1].R, beside_first);
-        turn_pair(rec[1].T_in, rec[1].R_in, beside_first);
-        rec[1].joint_T = rec[1].T;
-        rec[1].joint_R = rec[1].R;
-        rec[1].joint = LJ_miter;
-    }
-
-    // Last point: same side as the joint's leaving vectors.
-    {
-        Point T = T2, R = R2;
-        const Point& joint_facing = facing(rec[1].T, rec[1].R);
-        turn_pair(T, R, [&](Point& V) { same_side_of_line(V, joint_facing, P1, P2); });
-        rec[2].T = T;
-        rec[2].R = R;
-        rec[2].C = C2;
-        rec[2].joint = LJ_end;
-        rec[2].core_crossed = rec[2].fade_crossed = false;
-    }
-
+    orient_joint(f, rec);
+    if (f.near_straight) straighten(f, rec);
+    last_record(f, rec);
     return true;
 }
+
 }  // namespace
 
 bool anchor_records(const Vec2* points, const Color* colors, const double* widths,
