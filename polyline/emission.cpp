@@ -209,32 +209,27 @@ void push_quad_safe(vertex_array_holder& holder, const Point& A, const Color& KA
     }
 }
 
-void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records, int count,
-                 Point cap_start, Point cap_end, signed char cap_style, double miter_switch_cos,
-                 const Vec2* line_points) {
-    // Whether a corner sticks out is measured from the line's own points. A butt, square or
-    // round cap moves the piece's end to where the cap ends, up to t + r beyond the line's
-    // end point; measured from there, the inner corner of a reversal or of a short segment
-    // next to the cap could be kept up to t + r farther out past the end than beside a
-    // fading cap, well past the cap's own extent (t + r for square and round, r/2 for
-    // butt), whose vertices lie within the piece's reach of the end point anyway. For a
-    // fading cap the two are the same points.
-    const Vec2* given = line_points ? line_points : points;
+namespace {
+
+// The corners of one piece's triangles. S: at the first point's core end, E: at the last
+// one's, each 1 and 2 on the outer core and fade edges, 3 and 4 on the inner ones; U and D:
+// the arriving and leaving segments' outer core (1) and fade (2) corners at the joint; M: the
+// miter tip and its fade corner; I: the inner core and fade corners; X and Y: where a short
+// segment's far lines cross the long segment's inner core and fade edges.
+struct piece_corners {
+    Point P0, P1, P2;
+    Point S1, S2, S3, S4, E1, E2, E3, E4;
+    Point U1, U2, D1, D2, M1, M2, I1, I2;
+    Point X, Y;
+};
+
+// The corners as the records place them. The core stops short of the given end points by
+// the cap vectors.
+piece_corners corners_of(const Vec2* points, const _st_polyline* records, const Point& cap_start,
+                         const Point& cap_end) {
     const _st_polyline& first = records[0];
     const _st_polyline& joint = records[1];
     const _st_polyline& last = records[2];
-    const Color& c0 = colors[0];
-    const Color& c1 = colors[1];
-    const Color& c2 = colors[2];
-
-    vertex_array_holder holder;
-    holder.set_gl_draw_mode(GL_TRIANGLES);
-    // The round joint's two arcs and the two caps each need a holder of their own, but
-    // never two at once: each arc is drawn, and each cap appended, before the next is begun.
-    // They take turns in one, which keeps a call's stack to two holders.
-    vertex_array_holder scratch;
-
-    // The core stops short of the given end points by the cap vectors.
     const Point P0 = Point(points[0]) - cap_start;
     const Point P1 = Point(points[1]);
     const Point P2 = Point(points[2]) - cap_end;
@@ -255,45 +250,39 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
     const Point D2 = D1 + joint.R - joint.C;
     const Point M1 = P1 + joint.joint_T;
     const Point M2 = M1 + joint.joint_R;
-    Point I1 = P1 - joint.joint_T;
-    Point I2 = I1 - joint.joint_R;
+    const Point I1 = P1 - joint.joint_T;
+    const Point I2 = I1 - joint.joint_R;
+    return piece_corners{P0, P1, P2, S1, S2, S3, S4, E1, E2, E3, E4, U1, U2, D1, D2, M1, M2, I1, I2,
+                         joint.cut_core, joint.cut_fade};
+}
 
-    // Where a short segment is crossed, the long segment's inner edge ends at a point of
-    // its own length; its colour runs from the long segment's far end (ratio 0) to c1.
-    Color cm = c1;
+// The crossing points, on the long segment's inner core and fade edges across from the
+// short segment's far end. A crossing that falls beyond the long edge's far end (a parameter
+// below 0, which the anchoring's cut_ratio already counts as 0) is taken at that far end,
+// where the ratio puts it; far beyond it, it would stick out of the line. Where the core is
+// crossed, the crossing is the inner corner.
+void place_inner_corners(piece_corners& k, const _st_polyline& joint, const Vec2* given, double reach) {
     if (joint.core_crossed || joint.fade_crossed) {
-        const float s = static_cast<float>(std::sqrt(static_cast<double>(joint.cut_ratio)));
-        cm = joint.crossed_next ? Color_between(c0, c1, s) : Color_between(c1, c2, 1.0f - s);
+        if (sticks_out(k.X, given, reach)) k.X = joint.crossed_next ? k.S3 : k.E3;
+        if (sticks_out(k.Y, given, reach)) k.Y = joint.crossed_next ? k.S4 : k.E4;
     }
-
-    // How far the line reaches here, against which corners are found to stick out.
-    const double reach = piece_reach(records);
-    const signed char style = joint.joint == LJ_miter && miter_sticks_out(M2, given, reach, miter_switch_cos)
-                                  ? LJ_bevel
-                                  : joint.joint;
-
-    // The crossing points, on the long segment's inner core and fade edges across from the
-    // short segment's far end. A crossing that falls beyond the long edge's far end (a
-    // parameter below 0, which the anchoring's cut_ratio already counts as 0) is taken at
-    // that far end, where the ratio puts it; far beyond it, it would stick out of the line.
-    Point X = joint.cut_core, Y = joint.cut_fade;
-    if (joint.core_crossed || joint.fade_crossed) {
-        if (sticks_out(X, given, reach)) X = joint.crossed_next ? S3 : E3;
-        if (sticks_out(Y, given, reach)) Y = joint.crossed_next ? S4 : E4;
-    }
-
-    // Inner corners.
     if (joint.core_crossed) {
         // The inner core edges cross before the joint: the crossing is the inner corner.
         // Without a fade crossing there is no crossing of the fade edges either, so the
         // inner fade corner lies beyond the new inner corner by the joint's fade vector,
         // as it does beyond the uncrossed one.
-        I1 = X;
-        I2 = joint.fade_crossed ? Y : X - joint.joint_R;
+        k.I1 = k.X;
+        k.I2 = joint.fade_crossed ? k.Y : k.X - joint.joint_R;
     }
-    keep_inner_corners(I1, I2, given, reach);
+    keep_inner_corners(k.I1, k.I2, given, reach);
+}
 
-    // Core.
+// The two cores, meeting at the inner corner; where only the fade edges cross, the long
+// segment's core is split at X, on its inner core edge across from the short segment's far
+// end, and cm is the colour there.
+void push_cores(vertex_array_holder& holder, const piece_corners& k, const _st_polyline& joint,
+                const Color& c0, const Color& c1, const Color& c2, const Color& cm) {
+    const Point &S1 = k.S1, &S3 = k.S3, &E1 = k.E1, &E3 = k.E3, &U1 = k.U1, &D1 = k.D1, &I1 = k.I1, &X = k.X;
     if (joint.core_crossed) {
         holder.push3(S1, U1, I1, c0, c1, c1, false, false, false);
         holder.push3(I1, D1, E1, c1, c1, c2, false, false, false);
@@ -302,8 +291,6 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
         else
             holder.push3(I1, E1, E3, c1, c2, c2, false, false, false);
     } else if (joint.fade_crossed && joint.cut_ratio > cri_core_adapt) {
-        // Only the fade edges cross: the long segment's core is split at X, on its inner
-        // core edge across from the short segment's far end.
         if (joint.crossed_next) {
             holder.push3(I1, D1, E1, c1, c1, c2, false, false, false);
             holder.push3(I1, E1, E3, c1, c2, c2, false, false, false);
@@ -323,84 +310,96 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
         holder.push3(I1, D1, E1, c1, c1, c2, false, false, false);
         holder.push3(I1, E1, E3, c1, c2, c2, false, false, false);
     }
+}
 
-    // Inner rim.
-    if (joint.fade_crossed) {
-        // The inner rim of the long segment ends on the short segment's far lines; with
-        // the cores uncrossed, two triangles fill the gap between X and the inner corner.
-        const Color& cx = joint.core_crossed ? c1 : cm;
-        if (joint.crossed_next) {
-            push_rim(holder, X, S3, Y, S4, cx, c0, c1, c0);
-            if (!joint.core_crossed) {
-                const Point Q = Point::midpoint(X, E3);
-                holder.push3(I1, X, Q, c1, cm, c1, false, false, true);
-                holder.push3(I1, E3, Q, c1, c2, c1, false, false, true);
-            }
-        } else {
-            push_rim(holder, X, E3, Y, E4, cx, c2, c1, c2);
-            if (!joint.core_crossed) {
-                const Point Q = Point::midpoint(X, S3);
-                holder.push3(I1, X, Q, c1, cm, c1, false, false, true);
-                holder.push3(I1, S3, Q, c1, c0, c1, false, false, true);
-            }
+// The inner rims. Where the fade edges cross, the long segment's inner rim ends on the short
+// segment's far lines; with the cores uncrossed, two triangles fill the gap between X and
+// the inner corner.
+void push_inner_rims(vertex_array_holder& holder, const piece_corners& k, const _st_polyline& joint,
+                     const Color& c0, const Color& c1, const Color& c2, const Color& cm) {
+    if (!joint.fade_crossed) {
+        push_rim(holder, k.I1, k.S3, k.I2, k.S4, c1, c0, c1, c0);
+        push_rim(holder, k.I1, k.E3, k.I2, k.E4, c1, c2, c1, c2);
+        return;
+    }
+    const Color& cx = joint.core_crossed ? c1 : cm;
+    if (joint.crossed_next) {
+        push_rim(holder, k.X, k.S3, k.Y, k.S4, cx, c0, c1, c0);
+        if (!joint.core_crossed) {
+            const Point Q = Point::midpoint(k.X, k.E3);
+            holder.push3(k.I1, k.X, Q, c1, cm, c1, false, false, true);
+            holder.push3(k.I1, k.E3, Q, c1, c2, c1, false, false, true);
         }
     } else {
-        push_rim(holder, I1, S3, I2, S4, c1, c0, c1, c0);
-        push_rim(holder, I1, E3, I2, E4, c1, c2, c1, c2);
+        push_rim(holder, k.X, k.E3, k.Y, k.E4, cx, c2, c1, c2);
+        if (!joint.core_crossed) {
+            const Point Q = Point::midpoint(k.X, k.S3);
+            holder.push3(k.I1, k.X, Q, c1, cm, c1, false, false, true);
+            holder.push3(k.I1, k.S3, Q, c1, c0, c1, false, false, true);
+        }
     }
+}
 
-    // Joint fill.
+// The joint's fill between the two outer core corners; a round one is a fan from the inner
+// corner along the arc of radius t, covering the bevel too, drawn at once from the scratch
+// holder.
+void fill_joint(vertex_array_holder& holder, vertex_array_holder& scratch, const piece_corners& k,
+                const _st_polyline& joint, signed char style, const Color& c1) {
     switch (style) {
     case LJ_miter:
-        holder.push3(U1, D1, M1, c1, c1, c1, false, false, false);
+        holder.push3(k.U1, k.D1, k.M1, c1, c1, c1, false, false, false);
         // A miter is the bevel plus its tip.
-        holder.push3(U1, D1, I1, c1, c1, c1, false, false, false);
+        holder.push3(k.U1, k.D1, k.I1, c1, c1, c1, false, false, false);
         break;
     case LJ_bevel:
-        holder.push3(U1, D1, I1, c1, c1, c1, false, false, false);
+        holder.push3(k.U1, k.D1, k.I1, c1, c1, c1, false, false, false);
         break;
     case LJ_round: {
-        // A fan from the inner corner along the arc of radius t, covering the bevel too.
         vertex_array_holder& arc = emptied(scratch, GL_TRIANGLE_STRIP);
-        vectors_to_arc(arc, P1, c1, c1, joint.T_in, joint.T, round_joint_dangle(joint.t, joint.r),
-                       joint.t, 0, false, &I1);
+        Point apex = k.I1;
+        vectors_to_arc(arc, k.P1, c1, c1, joint.T_in, joint.T, round_joint_dangle(joint.t, joint.r),
+                       joint.t, 0, false, &apex);
         arc.draw();
         break;
     }
     default:
         break;
     }
+}
 
-    // Outer rims of the two segments.
-    push_rim(holder, U1, S1, U2, S2, c1, c0, c1, c0);
-    push_rim(holder, D1, E1, D2, E2, c1, c2, c1, c2);
-
-    // Joint rim.
+// The joint's rim beyond its fill; a round one is a ring from the core's radius t out to
+// t + r, fading to alpha 0.
+void rim_joint(vertex_array_holder& holder, vertex_array_holder& scratch, const piece_corners& k,
+               const _st_polyline& joint, signed char style, const Color& c1) {
     switch (style) {
     case LJ_miter:
-        push_rim(holder, M1, D1, M2, D2, c1, c1, c1, c1);
-        push_rim(holder, M1, U1, M2, U2, c1, c1, c1, c1);
+        push_rim(holder, k.M1, k.D1, k.M2, k.D2, c1, c1, c1, c1);
+        push_rim(holder, k.M1, k.U1, k.M2, k.U2, c1, c1, c1, c1);
         break;
     case LJ_bevel:
-        push_rim(holder, U1, D1, U2, D2, c1, c1, c1, c1);
+        push_rim(holder, k.U1, k.D1, k.U2, k.D2, c1, c1, c1, c1);
         break;
     case LJ_round: {
-        // A ring from the core's radius t out to t + r, fading to alpha 0.
         vertex_array_holder& arc = emptied(scratch, GL_TRIANGLE_STRIP);
         Color c1_faded = c1;
         c1_faded.a = 0.0f;
-        vectors_to_arc(arc, P1, c1, c1_faded, joint.T_in, joint.T,
-                       round_joint_dangle(joint.t, joint.r), joint.t, joint.t + joint.r, false,
-                       nullptr);
+        vectors_to_arc(arc, k.P1, c1, c1_faded, joint.T_in, joint.T, round_joint_dangle(joint.t, joint.r),
+                       joint.t, joint.t + joint.r, false, nullptr);
         arc.draw();
         break;
     }
     default:
         break;
     }
+}
 
-    // Caps, built apart so the short segment's cap can be trimmed along the long
-    // segment's inner edge before it joins the piece's one draw.
+// Caps, built apart so the short segment's cap can be trimmed along the long segment's
+// inner edge before it joins the piece's one draw. A round cap's arcs are strips of their
+// own: the knife, which cuts triangles, leaves them whole.
+void push_caps(vertex_array_holder& holder, vertex_array_holder& scratch, const Vec2* points,
+               const Color* colors, const _st_polyline* records, int count, const Point& cap_start,
+               const Point& cap_end, signed char cap_style) {
+    const _st_polyline& joint = records[1];
     const int ends[2] = {0, count - 1};
     const Point cap_vectors[2] = {cap_start, cap_end};
     for (int k = 0; k < 2; ++k) {
@@ -409,8 +408,6 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
         const Point& cap_vector = cap_vectors[k];
         const Point V = Point(points[j]) - cap_vector;
         if (!cap_vector.non_zero()) continue;
-        // A round cap's arcs are strips of their own: the knife, which cuts triangles,
-        // leaves them whole.
         if (cap_style == LC_round) {
             draw_round_cap(scratch, V, cap_vector, records[j], colors[j]);
             continue;
@@ -422,7 +419,57 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
             vah_knife_cut(cap, joint.cut_core, joint.cut_fade, K5);
         holder.push(cap);
     }
+}
 
+}  // namespace
+
+void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records, int count,
+                 Point cap_start, Point cap_end, signed char cap_style, double miter_switch_cos,
+                 const Vec2* line_points) {
+    // Whether a corner sticks out is measured from the line's own points. A butt, square or
+    // round cap moves the piece's end to where the cap ends, up to t + r beyond the line's
+    // end point; measured from there, the inner corner of a reversal or of a short segment
+    // next to the cap could be kept up to t + r farther out past the end than beside a
+    // fading cap, well past the cap's own extent (t + r for square and round, r/2 for
+    // butt), whose vertices lie within the piece's reach of the end point anyway. For a
+    // fading cap the two are the same points.
+    const Vec2* given = line_points ? line_points : points;
+    const _st_polyline& joint = records[1];
+    const Color& c0 = colors[0];
+    const Color& c1 = colors[1];
+    const Color& c2 = colors[2];
+
+    vertex_array_holder holder;
+    holder.set_gl_draw_mode(GL_TRIANGLES);
+    // The round joint's two arcs and the two caps each need a holder of their own, but
+    // never two at once: each arc is drawn, and each cap appended, before the next is begun.
+    // They take turns in one, which keeps a call's stack to two holders.
+    vertex_array_holder scratch;
+
+    piece_corners k = corners_of(points, records, cap_start, cap_end);
+
+    // Where a short segment is crossed, the long segment's inner edge ends at a point of
+    // its own length; its colour runs from the long segment's far end (ratio 0) to c1.
+    Color cm = c1;
+    if (joint.core_crossed || joint.fade_crossed) {
+        const float s = static_cast<float>(std::sqrt(static_cast<double>(joint.cut_ratio)));
+        cm = joint.crossed_next ? Color_between(c0, c1, s) : Color_between(c1, c2, 1.0f - s);
+    }
+
+    // How far the line reaches here, against which corners are found to stick out.
+    const double reach = piece_reach(records);
+    const signed char style = joint.joint == LJ_miter && miter_sticks_out(k.M2, given, reach, miter_switch_cos)
+                                  ? LJ_bevel
+                                  : joint.joint;
+    place_inner_corners(k, joint, given, reach);
+
+    push_cores(holder, k, joint, c0, c1, c2, cm);
+    push_inner_rims(holder, k, joint, c0, c1, c2, cm);
+    fill_joint(holder, scratch, k, joint, style, c1);
+    push_rim(holder, k.U1, k.S1, k.U2, k.S2, c1, c0, c1, c0);  // the outer rims of the segments
+    push_rim(holder, k.D1, k.E1, k.D2, k.E2, c1, c2, c1, c2);
+    rim_joint(holder, scratch, k, joint, style, c1);
+    push_caps(holder, scratch, points, colors, records, count, cap_start, cap_end, cap_style);
     holder.draw();
 }
 
