@@ -51,7 +51,7 @@ std::uint8_t to_unorm8(float c) {
 // Twice the signed area of triangle (a, b, c), in window pixels with y down: negative is
 // counter-clockwise on screen. Differences of floats and their products are formed in
 // double, so only truly flat or coincident corners come out as 0 in practice.
-double cross_of(const float* xy, int a, int b, int c) {
+inline double cross_of(const float* xy, int a, int b, int c) {
     const double abx = double(xy[2 * b]) - xy[2 * a], aby = double(xy[2 * b + 1]) - xy[2 * a + 1];
     const double acx = double(xy[2 * c]) - xy[2 * a], acy = double(xy[2 * c + 1]) - xy[2 * a + 1];
     return abx * acy - aby * acx;
@@ -91,70 +91,186 @@ void triangle_batch::clear() {
     // The cache may keep its entries: one is used only after its vertex compares equal.
 }
 
-std::uint32_t triangle_batch::add_vertex(const float* xy, const float* rgba) {
-    const std::size_t n = vertices_;
-    if (n >= limit_) return no_index;
-    if (2 * n == positions_.size()) grow_vertices();
-    std::memcpy(&positions_[2 * n], xy, 2 * sizeof(float));
-    std::memcpy(&colors_[4 * n], rgba, 4 * sizeof(float));
-    std::uint8_t* c8 = &colors8_[4 * n];
-    for (int k = 0; k < 4; ++k) c8[k] = to_unorm8(rgba[k]);
-    vertices_ = n + 1;
-    return static_cast<std::uint32_t>(n);
-}
+// The recording keeps where the arrays end, and how far they may fill before they grow or
+// the limit is reached, in locals of its own: the batch's members would be read again after
+// every store, as the 8-bit colours may alias anything. The batch is brought up to date when
+// an array grows and when the draw is done. Where the whole draw is known to fit (room_known),
+// the checks for growth and the limit are left out.
+struct triangle_batch::recording {
+    triangle_batch& batch;
+    std::uint32_t* const cache;
+    float* positions;
+    float* colors;
+    std::uint8_t* colors8;
+    std::uint32_t* indices;
+    std::size_t vertices;
+    std::size_t vertex_room;  // vertices that fit before a growth or the limit
+    std::size_t index_count;
+    std::size_t index_room;
+    // The last two colours converted to 8 bits: along a line they are the core's and the
+    // rims', which differ in alpha only.
+    struct converted {
+        std::uint64_t rg = 0, ba = 0;
+        std::uint32_t rgba8 = 0;
+        bool valid = false;
+    };
+    converted recent[2];
 
-inline std::uint32_t triangle_batch::index_of(int i, const float* xy, const float* rgba) {
-    if (local_[i] != no_index) return local_[i];
-    return local_[i] = shared_index(i, xy, rgba);
-}
+    explicit recording(triangle_batch& b)
+        : batch(b), cache(b.cache_.data()), vertices(b.vertices_), index_count(b.indices_count_) {
+        vertex_arrays_moved();
+        index_array_moved();
+    }
 
-inline std::uint32_t triangle_batch::shared_index(int i, const float* xy, const float* rgba) {
-    const float* p = xy + 2 * i;
-    const float* c = rgba + 4 * i;
-    // Bits, not values: a vertex is shared only when OpenGL could not tell the two apart.
-    std::uint32_t& cached = cache_[hash_of(p, c) & (cache_size - 1)];
-    if (cached < vertices_ && same_vertex(&positions_[2 * std::size_t(cached)], &colors_[4 * std::size_t(cached)], p, c))
-        return cached;
-    const std::uint32_t added = add_vertex(p, c);
-    if (added != no_index) cached = added;
-    return added;
-}
+    void vertex_arrays_moved() {
+        positions = batch.positions_.data();
+        colors = batch.colors_.data();
+        colors8 = batch.colors8_.data();
+        vertex_room = std::min(batch.positions_.size() / 2, batch.limit_);
+    }
+    void index_array_moved() {
+        indices = batch.indices_.data();
+        index_room = batch.indices_.size();
+    }
 
-template <bool each_vertex_once>
-inline bool triangle_batch::add_triangle(int a, int b, int c, const float* xy, const float* rgba) {
+    // Whether that many more vertices and indices fit without growing or reaching the limit.
+    bool has_room_for(std::size_t more_vertices, std::size_t more_indices) const {
+        return vertex_room - vertices >= more_vertices && index_room - index_count >= more_indices;
+    }
+
+    void finish() const {
+        batch.vertices_ = vertices;
+        batch.indices_count_ = index_count;
+    }
+
+    std::uint32_t rgba8_of(const float* c) {
+        const std::uint64_t rg = pair_bits(c), ba = pair_bits(c + 2);
+        for (const converted& k : recent)
+            if (k.valid && k.rg == rg && k.ba == ba) return k.rgba8;
+        recent[1] = recent[0];
+        const std::uint8_t k[4] = {to_unorm8(c[0]), to_unorm8(c[1]), to_unorm8(c[2]), to_unorm8(c[3])};
+        recent[0].rg = rg;
+        recent[0].ba = ba;
+        std::memcpy(&recent[0].rgba8, k, sizeof k);
+        recent[0].valid = true;
+        return recent[0].rgba8;
+    }
+
+    // A new vertex, or no_index when the limit is reached.
+    template <bool room_known>
+    std::uint32_t add_vertex(const float* p, const float* c) {
+        const std::size_t n = vertices;
+        if (!room_known && n == vertex_room) {
+            if (n >= batch.limit_) return no_index;
+            batch.vertices_ = n;
+            batch.grow_vertices();
+            vertex_arrays_moved();
+        }
+        std::memcpy(positions + 2 * n, p, 2 * sizeof(float));
+        std::memcpy(colors + 4 * n, c, 4 * sizeof(float));
+        const std::uint32_t k = rgba8_of(c);
+        std::memcpy(colors8 + 4 * n, &k, sizeof k);
+        vertices = n + 1;
+        return static_cast<std::uint32_t>(n);
+    }
+
+    // The batch index of the vertex at p, c: the cached one when it holds these very bits
+    // (a vertex is shared only when OpenGL could not tell the two apart), else a new one
+    // that takes over the cache entry.
+    template <bool room_known>
+    [[gnu::always_inline]] std::uint32_t shared_index(const float* p, const float* c) {
+        std::uint32_t& cached = cache[hash_of(p, c) & (cache_size - 1)];
+        const std::size_t k = cached;
+        if (k < vertices && same_vertex(positions + 2 * k, colors + 4 * k, p, c)) return cached;
+        const std::uint32_t added = add_vertex<room_known>(p, c);
+        if (room_known || added != no_index) cached = added;
+        return added;
+    }
+
+    template <bool room_known>
+    void add_indices(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        if (!room_known && index_count + 3 > index_room) {
+            batch.grow_indices();
+            index_array_moved();
+        }
+        std::uint32_t* out = indices + index_count;
+        out[0] = a;
+        out[1] = b;
+        out[2] = c;
+        index_count += 3;
+    }
+};
+
+namespace {
+
+// Whether triangle (a, b, c) covers any pixel; when it does, a and b are swapped if that is
+// what makes it counter-clockwise.
+inline bool orient(const float* xy, int& a, int& b, int c) {
     const double cross = cross_of(xy, a, b, c);
-    if (!(cross < 0) && !(cross > 0)) return true;  // flat, coincident or not a number
+    if (!(cross < 0) && !(cross > 0)) return false;  // flat, coincident or not a number
     if (cross > 0) std::swap(a, b);
-    // A triangle list names each vertex in one triangle only: nothing to remember of it.
-    const std::uint32_t ia = each_vertex_once ? shared_index(a, xy, rgba) : index_of(a, xy, rgba);
-    const std::uint32_t ib = each_vertex_once ? shared_index(b, xy, rgba) : index_of(b, xy, rgba);
-    const std::uint32_t ic = each_vertex_once ? shared_index(c, xy, rgba) : index_of(c, xy, rgba);
-    if (ia == no_index || ib == no_index || ic == no_index) return false;
-    if (indices_count_ + 3 > indices_.size()) grow_indices();
-    std::uint32_t* out = &indices_[indices_count_];
-    out[0] = ia;
-    out[1] = ib;
-    out[2] = ic;
-    indices_count_ += 3;
     return true;
 }
 
-// Walks the triangles in OpenGL's order: a list three by three (a short tail is drawn by
-// no one), a strip with every second triangle's first two corners swapped as OpenGL does,
-// a fan around its first vertex.
-bool triangle_batch::add_triangles(int mode, const float* xy, const float* rgba, int count) {
-    if (mode == draw_triangles) {
-        for (int t = 0; t + 2 < count; t += 3)
-            if (!add_triangle<true>(t, t + 1, t + 2, xy, rgba)) return false;
-        return true;
-    }
-    for (int t = 0; t + 2 < count; ++t) {
-        const bool ok = mode == draw_triangle_fan ? add_triangle<false>(0, t + 1, t + 2, xy, rgba)
-                        : t % 2 == 0              ? add_triangle<false>(t, t + 1, t + 2, xy, rgba)
-                                                  : add_triangle<false>(t + 1, t, t + 2, xy, rgba);
-        if (!ok) return false;
+}  // namespace
+
+// A list names each vertex in one triangle only, so its vertices go straight to the cache;
+// a short tail is drawn by no one.
+template <bool room_known>
+bool triangle_batch::add_triangle_list(recording& r, const float* xy, const float* rgba, int count) {
+    for (int t = 0; t + 2 < count; t += 3) {
+        int a = t, b = t + 1;
+        const int c = t + 2;
+        if (!orient(xy, a, b, c)) continue;
+        const std::uint32_t ia = r.shared_index<room_known>(xy + 2 * a, rgba + 4 * a);
+        const std::uint32_t ib = r.shared_index<room_known>(xy + 2 * b, rgba + 4 * b);
+        const std::uint32_t ic = r.shared_index<room_known>(xy + 2 * c, rgba + 4 * c);
+        if (!room_known && (ia == no_index || ib == no_index || ic == no_index)) return false;
+        r.add_indices<room_known>(ia, ib, ic);
     }
     return true;
+}
+
+// A strip swaps every second triangle's first two corners as OpenGL does; a fan turns
+// around its first vertex. Their vertices serve up to three triangles each, so the batch
+// index of each is remembered for the draw.
+template <bool room_known>
+bool triangle_batch::add_strip_or_fan(recording& r, int mode, const float* xy, const float* rgba, int count) {
+    std::uint32_t* const local = local_.data();
+    std::fill_n(local, count, no_index);
+    const auto index_of = [&](int i) {
+        if (local[i] == no_index) local[i] = r.shared_index<room_known>(xy + 2 * i, rgba + 4 * i);
+        return local[i];
+    };
+    for (int t = 0; t + 2 < count; ++t) {
+        int a = mode == draw_triangle_fan ? 0 : t % 2 == 0 ? t : t + 1;
+        int b = mode == draw_triangle_fan ? t + 1 : t % 2 == 0 ? t + 1 : t;
+        const int c = t + 2;
+        if (!orient(xy, a, b, c)) continue;
+        const std::uint32_t ia = index_of(a);
+        const std::uint32_t ib = index_of(b);
+        const std::uint32_t ic = index_of(c);
+        if (!room_known && (ia == no_index || ib == no_index || ic == no_index)) return false;
+        r.add_indices<room_known>(ia, ib, ic);
+    }
+    return true;
+}
+
+// The triangles in OpenGL's order. A draw of count vertices adds at most count vertices, and
+// at most count indices as a list or 3 (count - 2) as a strip or fan: when that much room is
+// left, nothing can grow or reach the limit, and it is recorded without those checks.
+bool triangle_batch::add_triangles(int mode, const float* xy, const float* rgba, int count) {
+    recording r(*this);
+    const std::size_t n = static_cast<std::size_t>(count);
+    bool ok;
+    if (mode == draw_triangles)
+        ok = r.has_room_for(n, n) ? add_triangle_list<true>(r, xy, rgba, count)
+                                  : add_triangle_list<false>(r, xy, rgba, count);
+    else
+        ok = r.has_room_for(n, 3 * n) ? add_strip_or_fan<true>(r, mode, xy, rgba, count)
+                                      : add_strip_or_fan<false>(r, mode, xy, rgba, count);
+    if (ok) r.finish();
+    return ok;
 }
 
 void triangle_batch::draw_arrays(int mode, const float* xy, const float* rgba, int count) {
@@ -165,10 +281,8 @@ void triangle_batch::draw_arrays(int mode, const float* xy, const float* rgba, i
     }
     const std::size_t vertices_before = vertices_;
     const std::size_t indices_before = indices_count_;
-    if (mode != draw_triangles) {
-        if (local_.size() < static_cast<std::size_t>(count)) local_.resize(static_cast<std::size_t>(count));
-        std::fill_n(local_.begin(), count, no_index);
-    }
+    if (mode != draw_triangles && local_.size() < static_cast<std::size_t>(count))
+        local_.resize(static_cast<std::size_t>(count));
     if (add_triangles(mode, xy, rgba, count)) return;
 
     // Cache entries past the end are ignored until their slots hold vertices again.

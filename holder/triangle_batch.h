@@ -76,16 +76,12 @@ private:
     static constexpr std::uint32_t no_index = 0xFFFFFFFFu;
     static constexpr std::size_t cache_size = 4096;  // a power of two
 
-    // The batch index of vertex i of the draw in progress, added on first use; no_index when
-    // the limit is reached.
-    std::uint32_t index_of(int i, const float* xy, const float* rgba);
-    // The same through the cache alone, for a vertex the draw names once.
-    std::uint32_t shared_index(int i, const float* xy, const float* rgba);
-    std::uint32_t add_vertex(const float* xy, const float* rgba);
-    // Appends triangle (a, b, c) of the draw in progress, counter-clockwise; false when
-    // the limit stopped it.
-    template <bool each_vertex_once>
-    bool add_triangle(int a, int b, int c, const float* xy, const float* rgba);
+    // One draw's recording, which keeps the arrays' ends and room in locals (cpp only).
+    struct recording;
+    template <bool room_known>
+    bool add_triangle_list(recording& r, const float* xy, const float* rgba, int count);
+    template <bool room_known>
+    bool add_strip_or_fan(recording& r, int mode, const float* xy, const float* rgba, int count);
     bool add_triangles(int mode, const float* xy, const float* rgba, int count);
     // Room for one more vertex, or three more indices: the arrays grow by doubling.
     void grow_vertices();

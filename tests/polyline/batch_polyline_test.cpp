@@ -160,6 +160,58 @@ TEST(BatchPolyline, EveryFormRecordsWhatItsPlainFormDraws) {
     }
 }
 
+// What a batch holds, array by array.
+struct batch_arrays {
+    std::vector<float> positions, colors;
+    std::vector<std::uint8_t> colors8;
+    std::vector<std::uint32_t> indices;
+    bool operator==(const batch_arrays& o) const {
+        return positions == o.positions && colors == o.colors && colors8 == o.colors8 && indices == o.indices;
+    }
+};
+
+batch_arrays arrays_of(const triangle_batch& b) {
+    const size_t v = b.vertex_count(), i = b.index_count();
+    return {{b.positions(), b.positions() + 2 * v}, {b.colors(), b.colors() + 4 * v},
+            {b.colors_rgba8(), b.colors_rgba8() + 4 * v}, {b.indices(), b.indices() + i}};
+}
+
+// Lines of every joint style, so that lists, strips and fans all arrive.
+void draw_joint_scene(triangle_batch& batch) {
+    const signed char joints[] = {LJ_miter, LJ_bevel, LJ_round};
+    for (int k = 0; k < 3; ++k) {
+        const line l = random_walk(300, 1.5 + 2 * k, 30u + unsigned(k), k == 1);
+        polyline_opt opt{};
+        opt.joint_style = joints[k];
+        opt.cap = k == 2 ? LC_round : LC_fade;
+        polyline(batch, l.points.data(), l.colors.data(), l.widths.data(), l.points.size(), &opt);
+    }
+}
+
+// A draw that surely fits is recorded without the checks for growth and the limit; one that
+// may not takes them on every vertex. Both ways give the same arrays: a batch that grows as it
+// goes, one with the room reserved, and one whose limit ends just past the scene's vertices.
+TEST(BatchPolyline, RecordsTheSameArraysWhetherItGrowsHasRoomOrNearsItsLimit) {
+    triangle_batch growing;
+    draw_joint_scene(growing);
+    const batch_arrays want = arrays_of(growing);
+    ASSERT_GT(want.indices.size(), 0u);
+
+    triangle_batch reserved;
+    reserved.reserve(want.positions.size() / 2, want.indices.size());
+    draw_joint_scene(reserved);
+    EXPECT_TRUE(arrays_of(reserved) == want);
+
+    triangle_batch near_limit(want.positions.size() / 2);
+    draw_joint_scene(near_limit);
+    EXPECT_FALSE(near_limit.failed());
+    EXPECT_TRUE(arrays_of(near_limit) == want);
+
+    growing.clear();
+    draw_joint_scene(growing);
+    EXPECT_TRUE(arrays_of(growing) == want) << "after clear()";
+}
+
 // The walk at width 2.5 with miter joints hands over 54 vertices a point; shared, at most 16
 // remain.
 TEST(BatchPolyline, SharesRepeatedVerticesOfALongWalk) {
