@@ -293,6 +293,25 @@ knife any_knife(FuzzedDataProvider& in) {
     return k;
 }
 
+// A knife through a held vertex, or a point on the line of a held edge, and running along
+// that edge turned by a hair: where intersect is worst conditioned.
+knife knife_along_an_edge(FuzzedDataProvider& in, const std::vector<Point>& held) {
+    static const double turns[] = {0, 1e-16, 1e-14, 1e-12, 1e-9, 1e-6};
+    static const double lengths[] = {1, 1e-2, 6e-3, 1e-5, 10};
+    const int last = static_cast<int>(held.size()) - 1;
+    const Point P = held[in.ConsumeIntegralInRange<int>(0, last)];
+    const Point Q = held[in.ConsumeIntegralInRange<int>(0, last)];
+    const double along = in.ConsumeIntegralInRange<int>(-8, 8) / 4.0;
+    const double turn = turns[in.ConsumeIntegralInRange<int>(0, 5)] * (in.ConsumeBool() ? 1 : -1);
+    Point d = Q - P;
+    d = Point(d.x * std::cos(turn) - d.y * std::sin(turn), d.x * std::sin(turn) + d.y * std::cos(turn));
+    knife k;
+    k.K0 = P + (Q - P) * along;
+    k.K1 = k.K0 + d * lengths[in.ConsumeIntegralInRange<int>(0, 4)];
+    k.Kref = coordinate_point(in);
+    return k;
+}
+
 void fill_triangles(FuzzedDataProvider& in, vertex_array_holder& source, int most) {
     const int triangles = in.ConsumeIntegralInRange<int>(0, most);
     for (int t = 0; t < 3 * triangles; ++t) source.push(coordinate_point(in), any_colour(in), false);
@@ -376,6 +395,44 @@ void op_append(run& r, FuzzedDataProvider& in) {
     }
 }
 
+double distance_to_segment(const Point& X, const Point& P, const Point& Q) {
+    const Point d = Q - P;
+    const double length_squared = d.x * d.x + d.y * d.y;
+    double t = length_squared > 0 ? ((X.x - P.x) * d.x + (X.y - P.y) * d.y) / length_squared : 0;
+    t = std::fmin(1, std::fmax(0, t));
+    return std::sqrt(Point::distance_squared(X, P + d * t));
+}
+
+// Every corner of both pieces lies in the triangle that was cut: a cut point on the edge it
+// cuts, up to the float rounding with which the holder stores coordinates of this size.
+void expect_pieces_inside(const Point* tri, const _st_knife_cut& cut, const Point& K0,
+                          const Point& K1, const Point& Kref) {
+    double largest = 1;
+    for (int c = 0; c < 3; ++c) largest = std::fmax(largest, std::fmax(std::fabs(tri[c].x), std::fabs(tri[c].y)));
+    const double tolerance = std::ldexp(largest, -24);
+    const bool inward = Point::signed_area(tri[0], tri[1], tri[2]) > 0;
+    auto inside = [&](const Point& X) {
+        bool in = true;
+        for (int c = 0; c < 3; ++c)
+            if ((Point::signed_area(tri[c], tri[(c + 1) % 3], X) > 0) != inward) in = false;
+        if (in) return true;
+        double d = distance_to_segment(X, tri[0], tri[1]);
+        d = std::fmin(d, distance_to_segment(X, tri[1], tri[2]));
+        d = std::fmin(d, distance_to_segment(X, tri[2], tri[0]));
+        return d <= tolerance;
+    };
+    auto report = [&](const Point& X) {
+        std::fprintf(stderr, "triangle (%.17g, %.17g) (%.17g, %.17g) (%.17g, %.17g), corner (%.17g, %.17g)\n",
+                     tri[0].x, tri[0].y, tri[1].x, tri[1].y, tri[2].x, tri[2].y, X.x, X.y);
+        std::fprintf(stderr, "knife (%.17g, %.17g) (%.17g, %.17g) ref (%.17g, %.17g)\n",
+                     K0.x, K0.y, K1.x, K1.y, Kref.x, Kref.y);
+    };
+    for (int c = 0; c < cut.T1c; ++c)
+        if (!inside(cut.T1[c])) report(cut.T1[c]), fail("far piece outside the triangle", c);
+    for (int c = 0; c < cut.T2c; ++c)
+        if (!inside(cut.T2[c])) report(cut.T2[c]), fail("reference piece outside the triangle", c);
+}
+
 // The in-place cut on the reference, and the far-side area the holder must keep (-1 when a
 // split was refused).
 double knife_reference(reference& ref, const knife& k) {
@@ -389,7 +446,9 @@ double knife_reference(reference& ref, const knife& k) {
             cut.T1[c] = position(ref.at(i + c));
             cut.C1[c] = colour(ref.at(i + c));
         }
+        const Point tri[3] = {cut.T1[0], cut.T1[1], cut.T1[2]};
         const int result = triangle_knife_cut(k.K0, k.K1, k.Kref, cut);
+        expect_pieces_inside(tri, cut, k.K0, k.K1, k.Kref);
         if (i < whole_before && cut.T1c >= 3) {
             far_area += std::fabs(Point::signed_area(cut.T1[0], cut.T1[1], cut.T1[2]));
             if (cut.T1c == 4) far_area += std::fabs(Point::signed_area(cut.T1[1], cut.T1[2], cut.T1[3]));
@@ -421,7 +480,9 @@ std::vector<vertex> whole_triangles(reference& ref) {
 }
 
 void op_knife(run& r, FuzzedDataProvider& in) {
-    const knife k = any_knife(in);
+    std::vector<Point> held;
+    for (size_t i = 0; i < r.ref.held.size(); ++i) held.push_back(position(r.ref.at(i)));
+    const knife k = held.size() >= 2 && in.ConsumeBool() ? knife_along_an_edge(in, held) : any_knife(in);
     const std::vector<vertex> before = whole_triangles(r.ref);
     vah_knife_cut(r.h, k.K0, k.K1, k.Kref);
     const double far_area = knife_reference(r.ref, k);

@@ -249,6 +249,27 @@ TEST(TriangleKnifeCutTest, ShortKnifeCutsEveryEdgeOnTheEdge) {
     }
 }
 
+// An edge whose end P lies on the knife line (signed area exactly 0) and that runs within
+// 1e-14 rad of the knife: intersect's parameter along the edge is right (0, at P), but the
+// point it places along the knife line lands 390 px beyond P, outside the triangle. The cut
+// point is P itself.
+TEST(TriangleKnifeCutTest, EdgeNearlyAlongTheKnifeIsCutOnTheEdge) {
+    const Point knife0(859.1318605748027, -110.22063699824957), knife1(866.0910078528723, -113.32327705553432);
+    const Point P(-1950.8690185546875, 1142.57958984375), L(1880.570068359375, -565.6148071289062), B(0, 0);
+    ASSERT_EQ(Point::signed_area(knife0, knife1, P), 0);
+    ASSERT_GT(Point::signed_area(knife0, knife1, L), 0);
+
+    _st_knife_cut cut = triangle(L, P, B, red, green, blue);
+    ASSERT_EQ(triangle_knife_cut(knife0, knife1, Point(0, 1000), cut), 1);  // L alone
+    ASSERT_EQ(cut.T1c, 4);
+    expect_point(cut.T1[2], P.x, P.y);  // the crossing on edge P-L
+    expect_color(cut.C1[2], green);     // parameter 0: P's colour
+    for (int k = 0; k < 4; ++k)
+        EXPECT_TRUE(on_segment(cut.T1[k], P, L, 1e-9) || on_segment(cut.T1[k], P, B, 1e-9) ||
+                    on_segment(cut.T1[k], B, L, 1e-9))
+            << k << ": " << cut.T1[k].x << ' ' << cut.T1[k].y;
+}
+
 TEST(VahKnifeCutTest, EmptyHolderStaysEmpty) {
     vertex_array_holder h;
     vah_knife_cut(h, K0, K1, below);
