@@ -426,8 +426,11 @@ void orient_joint(const piece_frame& f, _st_polyline* rec) {
 // put on the side of the first record's, the arriving ones included, or the core of the
 // first half would run from one edge to the other and collapse to a wedge.
 void straighten(const piece_frame& f, _st_polyline* rec) {
+    // The line's points are copied: handing the frame's own to the out-of-line side test
+    // would keep the whole frame in memory rather than in registers.
+    const Point P1 = f.P1, P0c = f.P0c;
     const Point& first_facing = facing(rec[0].T, rec[0].R);
-    const auto beside_first = [&](Point& V) { same_side_of_line(V, first_facing, f.P1, f.P0c); };
+    const auto beside_first = [&](Point& V) { same_side_of_line(V, first_facing, P1, P0c); };
     turn_pair(rec[1].T, rec[1].R, beside_first);
     turn_pair(rec[1].T_in, rec[1].R_in, beside_first);
     rec[1].joint_T = rec[1].T;
@@ -438,8 +441,9 @@ void straighten(const piece_frame& f, _st_polyline* rec) {
 // Last point: same side as the joint's leaving vectors.
 void last_record(const piece_frame& f, _st_polyline* rec) {
     Point T = f.T2, R = f.R2;
+    const Point P1 = f.P1, P2 = f.P2;  // copies, as in straighten
     const Point& joint_facing = facing(rec[1].T, rec[1].R);
-    turn_pair(T, R, [&](Point& V) { same_side_of_line(V, joint_facing, f.P1, f.P2); });
+    turn_pair(T, R, [&](Point& V) { same_side_of_line(V, joint_facing, P1, P2); });
     rec[2].T = T;
     rec[2].R = R;
     rec[2].C = f.C2;

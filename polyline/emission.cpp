@@ -280,8 +280,13 @@ void place_inner_corners(piece_corners& k, const _st_polyline& joint, const Vec2
 // The two cores, meeting at the inner corner; where only the fade edges cross, the long
 // segment's core is split at X, on its inner core edge across from the short segment's far
 // end, and cm is the colour there.
-void push_cores(vertex_array_holder& holder, const piece_corners& k, const _st_polyline& joint,
-                const Color& c0, const Color& c1, const Color& c2, const Color& cm) {
+//
+// This step and the next are always inlined into anchor_late: left to itself the compiler
+// calls them, and handing the corners and colours over to calls of their own costs some 45
+// instructions a piece.
+[[gnu::always_inline]] inline void
+push_cores(vertex_array_holder& holder, const piece_corners& k, const _st_polyline& joint,
+           const Color& c0, const Color& c1, const Color& c2, const Color& cm) {
     const Point &S1 = k.S1, &S3 = k.S3, &E1 = k.E1, &E3 = k.E3, &U1 = k.U1, &D1 = k.D1, &I1 = k.I1, &X = k.X;
     if (joint.core_crossed) {
         holder.push3(S1, U1, I1, c0, c1, c1, false, false, false);
@@ -315,8 +320,9 @@ void push_cores(vertex_array_holder& holder, const piece_corners& k, const _st_p
 // The inner rims. Where the fade edges cross, the long segment's inner rim ends on the short
 // segment's far lines; with the cores uncrossed, two triangles fill the gap between X and
 // the inner corner.
-void push_inner_rims(vertex_array_holder& holder, const piece_corners& k, const _st_polyline& joint,
-                     const Color& c0, const Color& c1, const Color& c2, const Color& cm) {
+[[gnu::always_inline]] inline void
+push_inner_rims(vertex_array_holder& holder, const piece_corners& k, const _st_polyline& joint,
+                const Color& c0, const Color& c1, const Color& c2, const Color& cm) {
     if (!joint.fade_crossed) {
         push_rim(holder, k.I1, k.S3, k.I2, k.S4, c1, c0, c1, c0);
         push_rim(holder, k.I1, k.E3, k.I2, k.E4, c1, c2, c1, c2);
