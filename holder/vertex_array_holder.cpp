@@ -121,14 +121,7 @@ Point vertex_array_holder::get_relative_end(int d) const {
     return get(i);
 }
 
-void vertex_array_holder::replace(int i, Point P, Color C) {
-    xy[i * 2] = static_cast<float>(P.x);
-    xy[i * 2 + 1] = static_cast<float>(P.y);
-    rgba[i * 4] = C.r;
-    rgba[i * 4 + 1] = C.g;
-    rgba[i * 4 + 2] = C.b;
-    rgba[i * 4 + 3] = C.a;
-}
+void vertex_array_holder::replace(int i, Point P, Color C) { store(i, P, C, false); }
 
 void vertex_array_holder::move(int to, int from) {
     xy[to * 2] = xy[from * 2];
@@ -148,9 +141,13 @@ void vertex_array_holder::draw() {
         sink->draw_arrays(draw_mode, xy, rgba, vertex_count);
         return;
     }
+    draw_arrays_with_gl(draw_mode, xy, rgba, vertex_count);
+}
+
+void draw_arrays_with_gl(int mode, const float* xy, const float* rgba, int count) {
     glVertexPointer(2, GL_FLOAT, 0, xy);
     glColorPointer(4, GL_FLOAT, 0, rgba);
-    glDrawArrays(static_cast<GLenum>(draw_mode), 0, vertex_count);
+    glDrawArrays(static_cast<GLenum>(mode), 0, count);
 }
 
 void vertex_array_holder::draw_and_flush() {

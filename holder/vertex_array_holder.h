@@ -115,4 +115,9 @@ private:
     int push_with_copy(int slot);
 };
 
+/// What a holder's draw hands to OpenGL when no sink is installed: the vertex and colour
+/// arrays, and one glDrawArrays of `count` vertices in `mode`. For a sink that wants the
+/// vertices on screen as well.
+void draw_arrays_with_gl(int mode, const float* xy, const float* rgba, int count);
+
 }  // namespace meshpanel

@@ -2,8 +2,7 @@
 // counts it: the playground shows how many vertices and draw calls a line costs.
 #pragma once
 
-#include <FL/gl.h>
-
+#include "holder/vertex_array_holder.h"
 #include "holder/vertex_sink.h"
 
 namespace meshpanel {
@@ -13,9 +12,7 @@ struct counting_gl_sink : vertex_sink {
     int draws = 0;
 
     void draw_arrays(int mode, const float* xy, const float* rgba, int count) override {
-        glVertexPointer(2, GL_FLOAT, 0, xy);
-        glColorPointer(4, GL_FLOAT, 0, rgba);
-        glDrawArrays(static_cast<GLenum>(mode), 0, count);
+        draw_arrays_with_gl(mode, xy, rgba, count);
         vertices += count;
         ++draws;
     }

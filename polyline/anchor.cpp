@@ -14,14 +14,6 @@ namespace meshpanel {
 
 namespace {
 
-// The cosine of the joint angle at and above which a miter becomes a bevel: the miter
-// length over the width, 1 / sin(angle / 2), reaches the limit where cos(angle) =
-// 1 - 2 sin^2(angle / 2) = 1 - 2 / limit^2. No miter is shorter than the width, so a limit
-// of 1 or less (or NaN) makes every miter a bevel.
-inline double miter_switch_cos(double miter_limit) {
-    if (!(miter_limit > 1)) return -1.0;
-    return 1.0 - 2.0 / (miter_limit * miter_limit);
-}
 // Below this cosine the piece is straight: a turn of less than about 0.81 degrees.
 constexpr double straight_cos = -0.9999;
 

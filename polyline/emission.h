@@ -10,8 +10,17 @@
 
 namespace meshpanel {
 
-/// The cosine of the joint angle at and above which the default miter limit makes a bevel.
-constexpr double default_miter_switch_cos = 0.979386;
+/// The cosine of the joint angle at and above which a miter becomes a bevel: the miter
+/// length over the width, 1 / sin(angle / 2), reaches the limit where cos(angle) =
+/// 1 - 2 sin^2(angle / 2) = 1 - 2 / limit^2. No miter is shorter than the width, so a limit
+/// of 1 or less (or NaN) makes every miter a bevel.
+constexpr double miter_switch_cos(double miter_limit) {
+    return miter_limit > 1 ? 1.0 - 2.0 / (miter_limit * miter_limit) : -1.0;
+}
+
+/// The switching cosine of the default miter limit: 0.979386, the tessellator's switch of old.
+constexpr double default_miter_switch_cos = miter_switch_cos(ostrel_default_miter_limit);
+static_assert(default_miter_switch_cos == 0.979386, "the default miter limit keeps the old switch");
 
 /// Marks a point without a joint (the ends of a piece).
 constexpr signed char LJ_end = 101;

@@ -86,20 +86,16 @@ struct piece_point {
 
 piece_point given(const line_input& in, int i) { return piece_point{in.point(i), in.color(i), in.width(i)}; }
 
-// Halfway along the segment from point i to i + 1, where two pieces meet: both see there
-// the same direction, width and colour, so they join without a gap or a cap.
-piece_point halfway(const line_input& in, int i) {
-    return piece_point{Point::midpoint(in.point(i), in.point(i + 1)).vec(),
-                       Color_between(in.color(i), in.color(i + 1), 0.5f),
-                       (in.width(i) + in.width(i + 1)) * 0.5};
-}
-
-// The same as halfway(in, i) from given(in, i) and given(in, i + 1), which a walk along the
-// line has read already.
+// Halfway between two points of the line, where two pieces meet: both see there the same
+// direction, width and colour, so they join without a gap or a cap.
 piece_point halfway_between(const piece_point& a, const piece_point& b) {
     return piece_point{Point::midpoint(a.point, b.point).vec(), Color_between(a.color, b.color, 0.5f),
                        (a.width + b.width) * 0.5};
 }
+
+// Halfway along the segment from point i to point j (i + 1, or 0 for the closing segment).
+piece_point halfway(const line_input& in, int i, int j) { return halfway_between(given(in, i), given(in, j)); }
+piece_point halfway(const line_input& in, int i) { return halfway(in, i, i + 1); }
 
 void draw_piece(const piece_point& a, const piece_point& joint, const piece_point& b,
                 const polyline_opt* options, bool cap_first, bool cap_last) {
@@ -107,13 +103,6 @@ void draw_piece(const piece_point& a, const piece_point& joint, const piece_poin
     const Color colors[3] = {a.color, joint.color, b.color};
     const double widths[3] = {a.width, joint.width, b.width};
     anchor(points, colors, widths, options, cap_first, cap_last);
-}
-
-// Halfway along the closing segment, from the last point back to the first.
-piece_point halfway_closing(const line_input& in, int last) {
-    return piece_point{Point::midpoint(in.point(last), in.point(0)).vec(),
-                       Color_between(in.color(last), in.color(0), 0.5f),
-                       (in.width(last) + in.width(0)) * 0.5};
 }
 
 // The points a closed line goes round: a last point equal to the first only closes the
@@ -130,7 +119,7 @@ int closed_count(const line_input& in, int count) {
 // segment, so each piece is the one that an open line through the same points would draw
 // at that point as an interior joint.
 void draw_closed_loop(const line_input& in, int count, const polyline_opt* options) {
-    const piece_point start = halfway_closing(in, count - 1);
+    const piece_point start = halfway(in, count - 1, 0);  // the closing segment's, last to first
     piece_point m = start;
     for (int i = 0; i < count - 1; ++i) {
         const piece_point next = halfway(in, i);
