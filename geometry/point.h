@@ -5,6 +5,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 /// Every type, function, constant and global of meshpanel. Code written against the bare
 /// names compiles after `using namespace meshpanel;`.
 namespace meshpanel {
@@ -56,8 +60,20 @@ public:
 
     /// Component by component: negate where the sign (positive or not) differs from a's.
     void follow_signs(const Point& a) {
+#if defined(__SSE2__)
+        // Both components at once: the tessellator turns a dozen vectors a joint this way.
+        // A negation flips the sign bit alone, so this is the scalar code's result, bit for
+        // bit, NaNs included (a NaN is not positive).
+        const __m128d zero = _mm_setzero_pd();
+        const __m128d mine = _mm_set_pd(y, x);
+        const __m128d differ = _mm_xor_pd(_mm_cmpgt_pd(mine, zero), _mm_cmpgt_pd(_mm_set_pd(a.y, a.x), zero));
+        const __m128d turned = _mm_xor_pd(mine, _mm_and_pd(differ, _mm_set1_pd(-0.0)));
+        x = _mm_cvtsd_f64(turned);
+        y = _mm_cvtsd_f64(_mm_unpackhi_pd(turned, turned));
+#else
         if ((x > 0) != (a.x > 0)) x = -x;
         if ((y > 0) != (a.y > 0)) y = -y;
+#endif
     }
 
     ///@{

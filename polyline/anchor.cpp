@@ -148,7 +148,7 @@ void fade_thin_points(const Color* colors, const double* widths, Color* piece_co
 // Each distinct width's t and r once, and the first and last segments' vectors at their end
 // points; a segment end whose points and width are the same bits as another's has the same
 // vectors, so the later steps copy them rather than make them again.
-void end_segments(piece_frame& f, const Vec2* points, const double* widths, const polyline_opt& opt) {
+void end_segments(piece_frame& f, const Vec2* points, const double* widths, piece_context& line) {
     f.P0 = Point(points[0]);
     f.P1 = Point(points[1]);
     f.P2 = Point(points[2]);
@@ -156,9 +156,9 @@ void end_segments(piece_frame& f, const Vec2* points, const double* widths, cons
     f.w1 = widths[1];
     f.w2 = widths[2];
     f.varying = (f.w0 != f.w1) || (f.w1 != f.w2);
-    f.tr0 = line_t_r(f.w0, opt);
-    f.tr1 = same_bits(f.w1, f.w0) ? f.tr0 : line_t_r(f.w1, opt);
-    f.tr2 = same_bits(f.w2, f.w1) ? f.tr1 : line_t_r(f.w2, opt);
+    f.tr0 = line.t_r(f.w0);
+    f.tr1 = same_bits(f.w1, f.w0) ? f.tr0 : line.t_r(f.w1);
+    f.tr2 = same_bits(f.w2, f.w1) ? f.tr1 : line.t_r(f.w2);
     segment_T_R_C(f.P1, f.P2, f.w2, f.tr2, &f.T2, &f.R2, &f.C2, &f.r2, &f.t2);
     segment_T_R_C(f.P0, f.P1, f.w0, f.tr0, &f.T0, &f.R0, &f.C0, &f.r0, &f.t0);
 }
@@ -448,16 +448,15 @@ void last_record(const piece_frame& f, _st_polyline* rec) {
 // end points, unless a butt, square or round cap moves them). Returns false, writing
 // nothing, when an array is missing. Kept apart from the drawing so that the records can be
 // checked on their own.
-bool anchor_records_to_ends(const Vec2* points, const Color* colors, const double* widths,
-                            const polyline_opt* options, bool cap_first, bool cap_last, _st_polyline* rec,
-                            Color* piece_colors, Point& cap_start, Point& cap_end, Point& end_first,
-                            Point& end_last) {
+bool anchor_records_to_ends(const Vec2* points, const Color* colors, const double* widths, piece_context& line,
+                            bool cap_first, bool cap_last, _st_polyline* rec, Color* piece_colors, Point& cap_start,
+                            Point& cap_end, Point& end_first, Point& end_last) {
     if (!points || !colors || !widths) return false;
-    const polyline_opt opt = options ? *options : polyline_opt{};
+    const polyline_opt& opt = line.options();
 
     fade_thin_points(colors, widths, piece_colors);
     piece_frame f;
-    end_segments(f, points, widths, opt);
+    end_segments(f, points, widths, line);
     first_record(f, rec);
     cap_ends(f, opt, cap_first, cap_last, cap_start, cap_end, end_first, end_last);
     joint_segments(f, rec);
@@ -468,7 +467,7 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
     short_segment_crossings(f, end_first, end_last, rec[1]);
 
     rec[1].joint = opt.joint_style;
-    if (opt.joint_style == LJ_miter && f.cos_theta >= miter_switch_cos(opt.miter_limit)) rec[1].joint = LJ_bevel;
+    if (opt.joint_style == LJ_miter && f.cos_theta >= line.miter_switch_cos()) rec[1].joint = LJ_bevel;
 
     orient_joint(f, rec);
     if (f.near_straight) straighten(f, rec);
@@ -478,28 +477,44 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
 
 }  // namespace
 
+piece_context::piece_context(const polyline_opt* options)
+    : opt_(options ? *options : polyline_opt{}), miter_switch_cos_(meshpanel::miter_switch_cos(opt_.miter_limit)) {}
+
+width_t_r piece_context::t_r(double w) {
+    if (remembered_ && same_bits(w, last_width_)) return last_t_r_;
+    last_width_ = w;
+    last_t_r_ = line_t_r(w, opt_);
+    remembered_ = true;
+    return last_t_r_;
+}
+
 bool anchor_records(const Vec2* points, const Color* colors, const double* widths,
                     const polyline_opt* options, bool cap_first, bool cap_last, _st_polyline* rec,
                     Color* piece_colors, Point& cap_start, Point& cap_end) {
+    piece_context line(options);
     Point end_first, end_last;
-    return anchor_records_to_ends(points, colors, widths, options, cap_first, cap_last, rec, piece_colors,
-                                  cap_start, cap_end, end_first, end_last);
+    return anchor_records_to_ends(points, colors, widths, line, cap_first, cap_last, rec, piece_colors, cap_start,
+                                  cap_end, end_first, end_last);
 }
 
-void anchor(const Vec2* points, const Color* colors, const double* widths, const polyline_opt* options,
-            bool cap_first, bool cap_last) {
+void anchor(const Vec2* points, const Color* colors, const double* widths, piece_context& line, bool cap_first,
+            bool cap_last) {
     _st_polyline rec[3];
     Color piece_colors[3];
     Point cap_start, cap_end, end_first, end_last;
-    if (!anchor_records_to_ends(points, colors, widths, options, cap_first, cap_last, rec, piece_colors,
-                                cap_start, cap_end, end_first, end_last))
+    if (!anchor_records_to_ends(points, colors, widths, line, cap_first, cap_last, rec, piece_colors, cap_start,
+                                cap_end, end_first, end_last))
         return;
     // The emission reads the piece's ends as the points where its caps end, and measures
     // what sticks out of the line from the given points.
     const Vec2 ends[3] = {end_first.vec(), points[1], end_last.vec()};
-    const polyline_opt opt = options ? *options : polyline_opt{};
-    anchor_late(ends, piece_colors, rec, 3, cap_start, cap_end, opt.cap, miter_switch_cos(opt.miter_limit),
-                points);
+    anchor_late(ends, piece_colors, rec, 3, cap_start, cap_end, line.options().cap, line.miter_switch_cos(), points);
+}
+
+void anchor(const Vec2* points, const Color* colors, const double* widths, const polyline_opt* options,
+            bool cap_first, bool cap_last) {
+    piece_context line(options);
+    anchor(points, colors, widths, line, cap_first, cap_last);
 }
 
 }  // namespace meshpanel

@@ -7,12 +7,42 @@
 #include "geometry/point.h"
 #include "polyline/emission.h"
 #include "polyline/polyline.h"
+#include "polyline/thickness.h"
 
 namespace meshpanel {
 
 /// Prepares and draws the piece points[0..2]; caps on request at its first and last point.
 void anchor(const Vec2* points, const Color* colors, const double* widths, const polyline_opt* options,
             bool cap_first, bool cap_last);
+
+/// What the pieces of one line share, made once for the line: its options, the miter
+/// limit's switching cosine, and the core and fade of the width last turned into them.
+/// Neighbouring pieces meet at a midpoint whose width both ask for, and a line of one
+/// width asks for nothing else. Valid for as long as the density in force stays the same,
+/// as it does while the driver draws one line.
+class piece_context {
+public:
+    /// For a line drawn with these options; null: the defaults.
+    explicit piece_context(const polyline_opt* options);
+
+    /// The line's options (the defaults when it was given none).
+    const polyline_opt& options() const { return opt_; }
+    /// miter_switch_cos of the line's miter limit.
+    double miter_switch_cos() const { return miter_switch_cos_; }
+    /// line_t_r(w, options()), remembered for the last w.
+    width_t_r t_r(double w);
+
+private:
+    polyline_opt opt_;
+    double miter_switch_cos_;
+    double last_width_ = 0.0;
+    width_t_r last_t_r_{1.0, 0.0};
+    bool remembered_ = false;
+};
+
+/// anchor for a piece of the line that `line` belongs to.
+void anchor(const Vec2* points, const Color* colors, const double* widths, piece_context& line, bool cap_first,
+            bool cap_last);
 
 /// What anchor decides about a piece before a vertex is pushed: the three records, the
 /// colours after the thin-line fade and the two cap vectors. Returns false, writing

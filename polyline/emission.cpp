@@ -130,12 +130,42 @@ inline double distance_to_segment(const Point& V, const Point& A, const Point& B
     return (AV - AB * s).length();
 }
 
+// The piece's line as the test of what sticks out sees it: its given points and records,
+// and how far from the joint point a corner may lie and be near enough to both segments for
+// certain. The reach itself is measured only for a corner beyond that.
+struct piece_outline {
+    const Vec2* points;
+    const _st_polyline* records;
+    double sure_squared;
+
+    double reach() const { return piece_reach(records); }
+    // Twice the reach and a pixel or two.
+    double allowed() const { return 2 * reach() + 2; }
+};
+
+piece_outline outline_of(const Vec2* points, const _st_polyline* records) {
+    // Both segments end at the joint point, so a corner nearer to it than the allowed
+    // distance is near enough to both; the leaving segment's reach at the joint is at most
+    // the line's. The distances to the segments are rounded, with errors of a tiny fraction
+    // of the coordinates and lengths involved; a margin far larger than those keeps this
+    // shortcut to the corners the full test would keep as well. At coordinates too large for
+    // the margin to leave anything, the full test decides alone.
+    const double allowed = 2 * (records[1].T.length() + records[1].R.length()) + 2;
+    const Point P0(points[0]), P1(points[1]), P2(points[2]);
+    const double scale = std::fabs(P0.x) + std::fabs(P0.y) + 3 * (std::fabs(P1.x) + std::fabs(P1.y)) +
+                         std::fabs(P2.x) + std::fabs(P2.y) + 4 * allowed;
+    const double sure = allowed - 1e-9 * scale;
+    return piece_outline{points, records, sure > 0 ? sure * sure : 0.0};
+}
+
 // Whether V lies outside the piece's line: farther from both of its segments than twice the
 // line's reach and a pixel or two. Corners within that distance may sit off the true outline,
 // but no one can see them stick out, so they are kept as they are.
-bool sticks_out(const Point& V, const Vec2* points, double reach) {
-    const double allowed = 2 * reach + 2;
-    const Point P0(points[0]), P1(points[1]), P2(points[2]);
+bool sticks_out(const Point& V, const piece_outline& line) {
+    const Point P1(line.points[1]);
+    if (Point::distance_squared(V, P1) < line.sure_squared) return false;
+    const Point P0(line.points[0]), P2(line.points[2]);
+    const double allowed = line.allowed();
     return !(distance_to_segment(V, P0, P1) <= allowed) && !(distance_to_segment(V, P1, P2) <= allowed);
 }
 
@@ -148,8 +178,10 @@ bool sticks_out(const Point& V, const Vec2* points, double reach) {
 // The angle is the given points', not the core ends': a cap longer than its segment pulls
 // the core's end back past the joint, and the angle between the core ends is then not the
 // line's.
-bool miter_sticks_out(const Point& M2, const Vec2* points, double reach, double miter_switch_cos) {
-    if (!sticks_out(M2, points, reach)) return false;
+bool miter_sticks_out(const Point& M2, const piece_outline& line, double miter_switch_cos) {
+    if (!sticks_out(M2, line)) return false;
+    const Vec2* points = line.points;
+    const double reach = line.reach();
     const Point P1(points[1]);
     Point u = P1 - Point(points[0]), v = Point(points[2]) - P1;
     u.normalize();
@@ -174,9 +206,9 @@ bool miter_sticks_out(const Point& M2, const Vec2* points, double reach, double 
 // beyond the far ends, so near the joint each inner edge runs inside the other core.
 // The inner fade corner lies farther out on the same line; where it alone sticks out, the
 // inner rim closes at the inner corner, which the other segment's core covers.
-void keep_inner_corners(Point& I1, Point& I2, const Vec2* points, double reach) {
-    if (sticks_out(I1, points, reach)) I1 = I2 = Point(points[1]);
-    if (sticks_out(I2, points, reach)) I2 = I1;
+void keep_inner_corners(Point& I1, Point& I2, const piece_outline& line) {
+    if (sticks_out(I1, line)) I1 = I2 = Point(line.points[1]);
+    if (sticks_out(I2, line)) I2 = I1;
 }
 
 }  // namespace
@@ -261,10 +293,10 @@ piece_corners corners_of(const Vec2* points, const _st_polyline* records, const 
 // below 0, which the anchoring's cut_ratio already counts as 0) is taken at that far end,
 // where the ratio puts it; far beyond it, it would stick out of the line. Where the core is
 // crossed, the crossing is the inner corner.
-void place_inner_corners(piece_corners& k, const _st_polyline& joint, const Vec2* given, double reach) {
+void place_inner_corners(piece_corners& k, const _st_polyline& joint, const piece_outline& given) {
     if (joint.core_crossed || joint.fade_crossed) {
-        if (sticks_out(k.X, given, reach)) k.X = joint.crossed_next ? k.S3 : k.E3;
-        if (sticks_out(k.Y, given, reach)) k.Y = joint.crossed_next ? k.S4 : k.E4;
+        if (sticks_out(k.X, given)) k.X = joint.crossed_next ? k.S3 : k.E3;
+        if (sticks_out(k.Y, given)) k.Y = joint.crossed_next ? k.S4 : k.E4;
     }
     if (joint.core_crossed) {
         // The inner core edges cross before the joint: the crossing is the inner corner.
@@ -274,7 +306,7 @@ void place_inner_corners(piece_corners& k, const _st_polyline& joint, const Vec2
         k.I1 = k.X;
         k.I2 = joint.fade_crossed ? k.Y : k.X - joint.joint_R;
     }
-    keep_inner_corners(k.I1, k.I2, given, reach);
+    keep_inner_corners(k.I1, k.I2, given);
 }
 
 // The two cores, meeting at the inner corner; where only the fade edges cross, the long
@@ -463,11 +495,11 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
     }
 
     // How far the line reaches here, against which corners are found to stick out.
-    const double reach = piece_reach(records);
-    const signed char style = joint.joint == LJ_miter && miter_sticks_out(k.M2, given, reach, miter_switch_cos)
+    const piece_outline line = outline_of(given, records);
+    const signed char style = joint.joint == LJ_miter && miter_sticks_out(k.M2, line, miter_switch_cos)
                                   ? LJ_bevel
                                   : joint.joint;
-    place_inner_corners(k, joint, given, reach);
+    place_inner_corners(k, joint, line);
 
     push_cores(holder, k, joint, c0, c1, c2, cm);
     push_inner_rims(holder, k, joint, c0, c1, c2, cm);

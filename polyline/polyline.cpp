@@ -38,8 +38,9 @@ struct line_input {
         if (doubles) return Vec2{doubles[2 * i], doubles[2 * i + 1]};
         return Vec2{floats[2 * i], floats[2 * i + 1]};
     }
-    Color color(int i) const { return drawable(colors ? colors[first + i] : one_color); }
-    double width(int i) const { return drawable(widths ? widths[first + i] : one_width); }
+    // one_color and one_width are made drawable once, when they are set (see draw_uniform).
+    Color color(int i) const { return colors ? drawable(colors[first + i]) : one_color; }
+    double width(int i) const { return widths ? drawable(widths[first + i]) : one_width; }
 
     // A point with a coordinate that is not a number, infinite, or beyond drawable_limit
     // has no place on the screen.
@@ -97,12 +98,12 @@ piece_point halfway_between(const piece_point& a, const piece_point& b) {
 piece_point halfway(const line_input& in, int i, int j) { return halfway_between(given(in, i), given(in, j)); }
 piece_point halfway(const line_input& in, int i) { return halfway(in, i, i + 1); }
 
-void draw_piece(const piece_point& a, const piece_point& joint, const piece_point& b,
-                const polyline_opt* options, bool cap_first, bool cap_last) {
+void draw_piece(const piece_point& a, const piece_point& joint, const piece_point& b, piece_context& line,
+                bool cap_first, bool cap_last) {
     const Vec2 points[3] = {a.point, joint.point, b.point};
     const Color colors[3] = {a.color, joint.color, b.color};
     const double widths[3] = {a.width, joint.width, b.width};
-    anchor(points, colors, widths, options, cap_first, cap_last);
+    anchor(points, colors, widths, line, cap_first, cap_last);
 }
 
 // The points a closed line goes round: a last point equal to the first only closes the
@@ -118,20 +119,20 @@ int closed_count(const line_input& in, int count) {
 // cut at its midpoint like any other. The first piece starts halfway along the closing
 // segment, so each piece is the one that an open line through the same points would draw
 // at that point as an interior joint.
-void draw_closed_loop(const line_input& in, int count, const polyline_opt* options) {
+void draw_closed_loop(const line_input& in, int count, piece_context& line) {
     const piece_point start = halfway(in, count - 1, 0);  // the closing segment's, last to first
     piece_point m = start;
     for (int i = 0; i < count - 1; ++i) {
         const piece_point next = halfway(in, i);
-        draw_piece(m, given(in, i), next, options, false, false);
+        draw_piece(m, given(in, i), next, line, false, false);
         m = next;
     }
-    draw_piece(m, given(in, count - 1), start, options, false, false);
+    draw_piece(m, given(in, count - 1), start, line, false, false);
 }
 
 // The line of `count` finite points from in.first on, open or closed as the options say.
-void draw_run(const line_input& in, int count, const polyline_opt* options) {
-    const bool closed = options->closed;
+void draw_run(const line_input& in, int count, piece_context& line) {
+    const bool closed = line.options().closed;
     if (closed) count = closed_count(in, count);
     if (count < 2) return;
 
@@ -139,16 +140,16 @@ void draw_run(const line_input& in, int count, const polyline_opt* options) {
     // the piece brings the caps and the thin-line fade, and a straight joint adds nothing
     // to the line's outline.
     if (count == 2) {
-        draw_piece(given(in, 0), halfway(in, 0), given(in, 1), options, true, true);
+        draw_piece(given(in, 0), halfway(in, 0), given(in, 1), line, true, true);
         return;
     }
     // Three or more points close into a loop; two stay the two-point line above.
     if (closed) {
-        draw_closed_loop(in, count, options);
+        draw_closed_loop(in, count, line);
         return;
     }
     if (count == 3) {
-        draw_piece(given(in, 0), given(in, 1), given(in, 2), options, true, true);
+        draw_piece(given(in, 0), given(in, 1), given(in, 2), line, true, true);
         return;
     }
 
@@ -156,15 +157,15 @@ void draw_run(const line_input& in, int count, const polyline_opt* options) {
     // point i, `after` point i + 1.
     piece_point here = given(in, 1), after = given(in, 2);
     piece_point m = halfway_between(here, after);
-    draw_piece(given(in, 0), here, m, options, true, false);
+    draw_piece(given(in, 0), here, m, line, true, false);
     for (int i = 2; i < count - 2; ++i) {
         here = after;
         after = given(in, i + 1);
         const piece_point next = halfway_between(here, after);
-        draw_piece(m, here, next, options, false, false);
+        draw_piece(m, here, next, line, false, false);
         m = next;
     }
-    draw_piece(m, after, given(in, count - 1), options, false, true);
+    draw_piece(m, after, given(in, count - 1), line, false, true);
 }
 
 // A point with a coordinate that is not a number, or infinite, has no place: it breaks the
@@ -191,7 +192,8 @@ void draw_line(const line_input& in, int count, const polyline_opt* options) {
         if (i - start < 2) continue;
         run.first = in.first + start;
         const bool whole_line = start == 0 && i == count;
-        draw_run(run, i - start, whole_line ? &opt : &open_runs);
+        piece_context line(whole_line ? &opt : &open_runs);
+        draw_run(run, i - start, line);
     }
 }
 
@@ -226,8 +228,8 @@ void draw_uniform(const P* points, std::size_t count, const Color& color, double
     if (!points) return;
     line_input in;
     set_points(in, points);
-    in.one_color = color;
-    in.one_width = width;
+    in.one_color = line_input::drawable(color);
+    in.one_width = line_input::drawable(width);
     draw_line(in, checked_count(count), options);
 }
 
@@ -240,7 +242,8 @@ void segment(const Vec2* points, const Color* colors, const double* widths, cons
     in.vec2 = points;
     in.colors = colors;
     in.widths = widths;
-    draw_piece(given(in, 0), halfway(in, 0), given(in, 1), options, cap_first, cap_last);
+    piece_context line(options);
+    draw_piece(given(in, 0), halfway(in, 0), given(in, 1), line, cap_first, cap_last);
 }
 
 void polyline(const Vec2* points, const Color* colors, const double* widths, int count,
