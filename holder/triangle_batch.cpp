@@ -6,6 +6,10 @@
 #include <climits>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "holder/messages.h"
 #include "holder/vertex_array_holder.h"
 
@@ -13,11 +17,10 @@ namespace meshpanel {
 
 namespace {
 
-// Where a vertex is looked for in the cache: its position and alpha say enough, as the
-// colour rarely changes along a line. Equal vertices have equal bits, so an equal hash.
-inline std::uint32_t mix(std::uint32_t h, std::uint32_t x) {
-    h = (h ^ x) * 0x9E3779B1u;
-    return h ^ (h >> 15);
+inline std::uint64_t pair_bits(const float* f) {
+    std::uint64_t w;
+    std::memcpy(&w, f, sizeof w);
+    return w;
 }
 
 inline std::uint32_t bits_of(const float* f) {
@@ -26,14 +29,12 @@ inline std::uint32_t bits_of(const float* f) {
     return w;
 }
 
-inline std::uint32_t hash_of(const float* xy, const float* rgba) {
-    return mix(mix(mix(0x811C9DC5u, bits_of(xy)), bits_of(xy + 1)), bits_of(rgba + 3));
-}
-
-inline std::uint64_t pair_bits(const float* f) {
-    std::uint64_t w;
-    std::memcpy(&w, f, sizeof w);
-    return w;
+// Where a vertex is looked for in the cache: its position and alpha say enough, as the
+// colour rarely changes along a line. Equal vertices have equal bits, so the same entry; one
+// multiplication carries every bit of the position into the top bits, which pick it.
+inline std::size_t cache_entry(const float* xy, const float* rgba, int entry_bits) {
+    const std::uint64_t key = pair_bits(xy) ^ (std::uint64_t{bits_of(rgba + 3)} << 21);
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - entry_bits));
 }
 
 // Whether two vertices, position and colour, are the same bits.
@@ -52,9 +53,20 @@ std::uint8_t to_unorm8(float c) {
 // counter-clockwise on screen. Differences of floats and their products are formed in
 // double, so only truly flat or coincident corners come out as 0 in practice.
 inline double cross_of(const float* xy, int a, int b, int c) {
+#if defined(__SSE2__)
+    // x and y side by side: the same operations on each, so the same bits as below.
+    const auto corner = [xy](int i) {
+        return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(xy + 2 * i))));
+    };
+    const __m128d A = corner(a);
+    const __m128d ab = _mm_sub_pd(corner(b), A), ac = _mm_sub_pd(corner(c), A);
+    const __m128d products = _mm_mul_pd(ab, _mm_shuffle_pd(ac, ac, 1));  // abx * acy, aby * acx
+    return _mm_cvtsd_f64(_mm_sub_sd(products, _mm_unpackhi_pd(products, products)));
+#else
     const double abx = double(xy[2 * b]) - xy[2 * a], aby = double(xy[2 * b + 1]) - xy[2 * a + 1];
     const double acx = double(xy[2 * c]) - xy[2 * a], acy = double(xy[2 * c + 1]) - xy[2 * a + 1];
     return abx * acy - aby * acx;
+#endif
 }
 
 bool is_triangle_mode(int mode) {
@@ -179,7 +191,7 @@ struct triangle_batch::recording {
     // that takes over the cache entry.
     template <bool room_known>
     [[gnu::always_inline]] std::uint32_t shared_index(const float* p, const float* c) {
-        std::uint32_t& cached = cache[hash_of(p, c) & (cache_size - 1)];
+        std::uint32_t& cached = cache[cache_entry(p, c, cache_bits)];
         const std::size_t k = cached;
         if (k < vertices && same_vertex(positions + 2 * k, colors + 4 * k, p, c)) return cached;
         const std::uint32_t added = add_vertex<room_known>(p, c);

@@ -74,7 +74,8 @@ public:
 
 private:
     static constexpr std::uint32_t no_index = 0xFFFFFFFFu;
-    static constexpr std::size_t cache_size = 4096;  // a power of two
+    static constexpr int cache_bits = 12;
+    static constexpr std::size_t cache_size = std::size_t{1} << cache_bits;
 
     // One draw's recording, which keeps the arrays' ends and room in locals (cpp only).
     struct recording;

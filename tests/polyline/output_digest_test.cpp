@@ -1,6 +1,6 @@
 // Everything the tessellator hands on, condensed into digests and held against the values it
 // gave before it was made faster: every draw's mode, count and the bits of every position
-// and colour, every message, and what a triangle batch records from the same lines, for
+// and colour, every message, and the triangles a triangle batch records from the same lines, for
 // seeded random polylines across every joint style, cap, closed or open, fade option, miter
 // limit, display density and input form. A change of a single bit anywhere changes a digest.
 //
@@ -211,14 +211,17 @@ void draw_case_with_density(const line_case& c) {
     draw_case(c);
 }
 
+// The batch's triangles as drawn: each corner's position and colours, in the order of the
+// indices. Which equal vertices share an index is the cache's business and may change.
 void add_batch(digest& d, const triangle_batch& b) {
-    const std::size_t v = b.vertex_count(), i = b.index_count();
-    d.word(v);
-    d.word(i);
-    d.bytes(b.positions(), v * 2 * sizeof(float));
-    d.bytes(b.colors(), v * 4 * sizeof(float));
-    d.bytes(b.colors_rgba8(), v * 4);
-    d.bytes(b.indices(), i * sizeof(std::uint32_t));
+    const std::size_t n = b.index_count();
+    d.word(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::uint32_t v = b.indices()[k];
+        d.bytes(b.positions() + 2 * v, 2 * sizeof(float));
+        d.bytes(b.colors() + 4 * v, 4 * sizeof(float));
+        d.bytes(b.colors_rgba8() + 4 * v, 4);
+    }
 }
 
 struct digests {
@@ -340,16 +343,16 @@ constexpr bool on_32_bit_x86 = sizeof(void*) == 4;
 // The output of the tessellator as it was before it was made faster (with the tapered-joint
 // and cap mends that came after it measured on that code too).
 const expected_family expected_families[] = {
-    {family::long_segments, 6000, 9, 0x44499541ef5e3946u, 0x62aab061cae30216u, 0, 0},
-    {family::short_segments, 6000, 9, 0xeb9a5b61b03720b1u, 0x7371e6bf3cd682c5u, 0, 0},
-    {family::mixed, 6000, 12, 0x17ef04c31dc95a1cu, 0x19576432c2a2efbcu, 0, 0},
-    {family::reversal, 6000, 6, 0x7f9bce0a151ea999u, 0xf097f17d85bc1ea8u, 0x0421bdbdf1278efbu, 0x0f5431fa9388dd15u},
-    {family::near_reversal, 6000, 6, 0x269114e98c4f6574u, 0x7964962bd1b4dbeau, 0, 0},
-    {family::zigzag, 6000, 9, 0x7ab3619001e3f1a8u, 0xa31764fc5dbf5535u, 0, 0},
-    {family::coincident, 6000, 9, 0x7a92bb682bad6f8bu, 0xa5fd210495f6b0b4u, 0, 0},
-    {family::gaps, 6000, 9, 0x5f7156270113f277u, 0x3aae54d993c6071fu, 0, 0},
+    {family::long_segments, 6000, 9, 0x44499541ef5e3946u, 0xa4f6f6f1b8675514u, 0, 0},
+    {family::short_segments, 6000, 9, 0xeb9a5b61b03720b1u, 0xabba2662ead2d4cbu, 0, 0},
+    {family::mixed, 6000, 12, 0x17ef04c31dc95a1cu, 0x5a0074bbfa9ba70fu, 0, 0},
+    {family::reversal, 6000, 6, 0x7f9bce0a151ea999u, 0x6a900dd6619bd710u, 0x0421bdbdf1278efbu, 0x3118eeb560c65c31u},
+    {family::near_reversal, 6000, 6, 0x269114e98c4f6574u, 0xf1c8ae4277cebfe2u, 0, 0},
+    {family::zigzag, 6000, 9, 0x7ab3619001e3f1a8u, 0xe6f269884af19b93u, 0, 0},
+    {family::coincident, 6000, 9, 0x7a92bb682bad6f8bu, 0xe9b67e8f11851f15u, 0, 0},
+    {family::gaps, 6000, 9, 0x5f7156270113f277u, 0xc9ed8393231acf7eu, 0, 0},
 };
-const digests expected_long_walks = {0xb8e7aced9fb8afa5u, 0x0d543cd1c93a84d2u};
+const digests expected_long_walks = {0xb8e7aced9fb8afa5u, 0x239591f1bef97e06u};
 const std::uint64_t expected_holder_sequences = 0x5383be11bf195649u;
 
 bool printing() { return std::getenv("MESHPANEL_PRINT_DIGESTS") != nullptr; }
