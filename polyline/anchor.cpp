@@ -447,12 +447,14 @@ void last_record(const piece_frame& f, _st_polyline* rec) {
 // colours after the thin-line fade, the two cap vectors and where the caps end (the given
 // end points, unless a butt, square or round cap moves them). Returns false, writing
 // nothing, when an array is missing. Kept apart from the drawing so that the records can be
-// checked on their own.
+// checked on their own. `ends` receives the piece's points as the emission reads them, with
+// the caps' ends in place of the end points.
 bool anchor_records_to_ends(const Vec2* points, const Color* colors, const double* widths, piece_context& line,
                             bool cap_first, bool cap_last, _st_polyline* rec, Color* piece_colors, Point& cap_start,
-                            Point& cap_end, Point& end_first, Point& end_last) {
+                            Point& cap_end, Vec2* ends) {
     if (!points || !colors || !widths) return false;
     const polyline_opt& opt = line.options();
+    Point end_first, end_last;
 
     fade_thin_points(colors, widths, piece_colors);
     piece_frame f;
@@ -472,6 +474,9 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
     orient_joint(f, rec);
     if (f.near_straight) straighten(f, rec);
     last_record(f, rec);
+    ends[0] = end_first.vec();
+    ends[1] = points[1];
+    ends[2] = end_last.vec();
     return true;
 }
 
@@ -492,22 +497,22 @@ bool anchor_records(const Vec2* points, const Color* colors, const double* width
                     const polyline_opt* options, bool cap_first, bool cap_last, _st_polyline* rec,
                     Color* piece_colors, Point& cap_start, Point& cap_end) {
     piece_context line(options);
-    Point end_first, end_last;
+    Vec2 ends[3];
     return anchor_records_to_ends(points, colors, widths, line, cap_first, cap_last, rec, piece_colors, cap_start,
-                                  cap_end, end_first, end_last);
+                                  cap_end, ends);
 }
 
 void anchor(const Vec2* points, const Color* colors, const double* widths, piece_context& line, bool cap_first,
             bool cap_last) {
     _st_polyline rec[3];
     Color piece_colors[3];
-    Point cap_start, cap_end, end_first, end_last;
+    Point cap_start, cap_end;
+    Vec2 ends[3];
     if (!anchor_records_to_ends(points, colors, widths, line, cap_first, cap_last, rec, piece_colors, cap_start,
-                                cap_end, end_first, end_last))
+                                cap_end, ends))
         return;
     // The emission reads the piece's ends as the points where its caps end, and measures
     // what sticks out of the line from the given points.
-    const Vec2 ends[3] = {end_first.vec(), points[1], end_last.vec()};
     anchor_late(ends, piece_colors, rec, 3, cap_start, cap_end, line.options().cap, line.miter_switch_cos(), points);
 }
 

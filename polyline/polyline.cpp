@@ -29,6 +29,10 @@ struct line_input {
     Color one_color{};
     const double* widths = nullptr;  // null: one_width everywhere
     double one_width = 0.0;
+    // What every midpoint has where the colour or the width is the same everywhere: the
+    // halfway value of one_color with itself, of one_width with itself, worked out once.
+    Color mid_color{};
+    double mid_width = 0.0;
 
     int first = 0;  // the run of points being drawn starts here
 
@@ -89,13 +93,17 @@ piece_point given(const line_input& in, int i) { return piece_point{in.point(i),
 
 // Halfway between two points of the line, where two pieces meet: both see there the same
 // direction, width and colour, so they join without a gap or a cap.
-piece_point halfway_between(const piece_point& a, const piece_point& b) {
-    return piece_point{Point::midpoint(a.point, b.point).vec(), Color_between(a.color, b.color, 0.5f),
-                       (a.width + b.width) * 0.5};
+Color halfway_color(const Color& a, const Color& b) { return Color_between(a, b, 0.5f); }
+double halfway_width(double a, double b) { return (a + b) * 0.5; }
+
+piece_point halfway_between(const line_input& in, const piece_point& a, const piece_point& b) {
+    return piece_point{Point::midpoint(a.point, b.point).vec(),
+                       in.colors ? halfway_color(a.color, b.color) : in.mid_color,
+                       in.widths ? halfway_width(a.width, b.width) : in.mid_width};
 }
 
 // Halfway along the segment from point i to point j (i + 1, or 0 for the closing segment).
-piece_point halfway(const line_input& in, int i, int j) { return halfway_between(given(in, i), given(in, j)); }
+piece_point halfway(const line_input& in, int i, int j) { return halfway_between(in, given(in, i), given(in, j)); }
 piece_point halfway(const line_input& in, int i) { return halfway(in, i, i + 1); }
 
 void draw_piece(const piece_point& a, const piece_point& joint, const piece_point& b, piece_context& line,
@@ -131,7 +139,9 @@ void draw_closed_loop(const line_input& in, int count, piece_context& line) {
 }
 
 // The line of `count` finite points from in.first on, open or closed as the options say.
-void draw_run(const line_input& in, int count, piece_context& line) {
+// Kept out of draw_line: inlined there, its pieces' points took stack of their own beside
+// draw_line's, some 200 bytes more under every piece's drawing.
+[[gnu::noinline]] void draw_run(const line_input& in, int count, piece_context& line) {
     const bool closed = line.options().closed;
     if (closed) count = closed_count(in, count);
     if (count < 2) return;
@@ -156,12 +166,12 @@ void draw_run(const line_input& in, int count, piece_context& line) {
     // The midpoint ending one piece starts the next. Each point is read once: `here` is
     // point i, `after` point i + 1.
     piece_point here = given(in, 1), after = given(in, 2);
-    piece_point m = halfway_between(here, after);
+    piece_point m = halfway_between(in, here, after);
     draw_piece(given(in, 0), here, m, line, true, false);
     for (int i = 2; i < count - 2; ++i) {
         here = after;
         after = given(in, i + 1);
-        const piece_point next = halfway_between(here, after);
+        const piece_point next = halfway_between(in, here, after);
         draw_piece(m, here, next, line, false, false);
         m = next;
     }
@@ -230,6 +240,8 @@ void draw_uniform(const P* points, std::size_t count, const Color& color, double
     set_points(in, points);
     in.one_color = line_input::drawable(color);
     in.one_width = line_input::drawable(width);
+    in.mid_color = halfway_color(in.one_color, in.one_color);
+    in.mid_width = halfway_width(in.one_width, in.one_width);
     draw_line(in, checked_count(count), options);
 }
 
