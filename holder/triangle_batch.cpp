@@ -285,7 +285,9 @@ bool triangle_batch::add_triangles(int mode, const float* xy, const float* rgba,
     return ok;
 }
 
-void triangle_batch::draw_arrays(int mode, const float* xy, const float* rgba, int count) {
+// Flattened: the steps of a draw in one frame, which keeps the stack a batch adds beneath a
+// polyline call small.
+[[gnu::flatten]] void triangle_batch::draw_arrays(int mode, const float* xy, const float* rgba, int count) {
     if (count <= 0 || !xy || !rgba) return;
     if (!is_triangle_mode(mode)) {
         ++skipped_;

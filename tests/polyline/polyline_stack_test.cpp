@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "holder/messages.h"
+#include "holder/triangle_batch.h"
 #include "holder/vertex_sink.h"
 
 using namespace meshpanel;
@@ -69,11 +70,25 @@ std::vector<line> largest_cases() {
     return cases;
 }
 
-void draw(const line& l) {
-    counting_sink sink;
+void draw(const line& l, vertex_sink& sink) {
     scoped_vertex_sink scope(sink);
     polyline(l.points.data(), l.colors.data(), l.widths.data(), static_cast<int>(l.points.size()), &l.opt);
 }
+
+// A plain sink, and a batch, whose recording runs beneath the tessellator's own frames. The
+// batch's room is made beforehand so that no allocation adds its own stack.
+struct sinks {
+    counting_sink counting;
+    triangle_batch batch;
+    sinks() { batch.reserve(1 << 16, 1 << 18); }
+    void draw(const line& l, bool into_batch) {
+        batch.clear();
+        if (into_batch)
+            ::draw(l, batch);
+        else
+            ::draw(l, counting);
+    }
+};
 
 void* run_function(void* arg) {
     (*static_cast<std::function<void()>*>(arg))();
@@ -124,27 +139,34 @@ bool runs_in_stack_of(std::size_t size, std::function<void()> fn) {
 TEST(PolylineStack, OneCallNeedsNoMoreThanTheStatedFigure) {
     const message_handler previous = set_message_handler(nullptr);
     const std::vector<line> cases = largest_cases();
+    sinks to;
     // The dynamic linker binds a library function on its first call in the process, on the
     // calling thread's stack; that is its cost, not the call's, and is paid here first.
-    for (const line& l : cases) draw(l);
+    for (const bool into_batch : {false, true})
+        for (const line& l : cases) to.draw(l, into_batch);
     const std::size_t idle = stack_touched_by([] {});
-    std::size_t most = 0;
-    for (const line& l : cases) {
-        const std::size_t used = stack_touched_by([&] { draw(l); }) - idle;
-        if (used > most) most = used;
+    for (const bool into_batch : {false, true}) {
+        std::size_t most = 0;
+        for (const line& l : cases) {
+            const std::size_t used = stack_touched_by([&] { to.draw(l, into_batch); }) - idle;
+            if (used > most) most = used;
+        }
+        RecordProperty(into_batch ? "stack_bytes_into_a_batch" : "stack_bytes", static_cast<int>(most));
+        std::printf("one polyline call %s: %zu bytes of stack\n", into_batch ? "into a batch" : "to a sink", most);
+        EXPECT_LE(most, stated_stack) << (into_batch ? "into a batch" : "to a sink");
     }
     set_message_handler(previous);
-    RecordProperty("stack_bytes", static_cast<int>(most));
-    std::printf("one polyline call: %zu bytes of stack\n", most);
-    EXPECT_LE(most, stated_stack);
 }
 
 TEST(PolylineStack, TheLargestCasesRunOnAThreadOfThatStack) {
     const message_handler previous = set_message_handler(nullptr);
     const std::vector<line> cases = largest_cases();
-    for (const line& l : cases) draw(l);
+    sinks to;
+    for (const bool into_batch : {false, true})
+        for (const line& l : cases) to.draw(l, into_batch);
     EXPECT_TRUE(runs_in_stack_of(stated_stack + margin, [&] {
-        for (const line& l : cases) draw(l);
+        for (const bool into_batch : {false, true})
+            for (const line& l : cases) to.draw(l, into_batch);
     }));
     set_message_handler(previous);
 }
