@@ -23,7 +23,7 @@ namespace {
 // The figure the README states for the release builds (x86-64 and 32-bit x86). Under the
 // sanitizers every local array carries red zones, and the figure grows accordingly.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t stated_stack = 24 * 1024;
+constexpr std::size_t stated_stack = 32 * 1024;
 constexpr std::size_t margin = 32 * 1024;
 #else
 constexpr std::size_t stated_stack = 15 * 1024;
