@@ -41,8 +41,14 @@ void push_rim(vertex_array_holder& holder, const Point& Q0, const Point& Q1, con
     std::memcpy(xy, q, 6 * sizeof(float));
     std::memcpy(xy + 6, q + 2, 6 * sizeof(float));
     const Color faded2{k2.r, k2.g, k2.b, 0.0f}, faded3{k3.r, k3.g, k3.b, 0.0f};
-    const Color corners[6] = {k0, k1, faded2, k1, faded2, faded3};
-    std::memcpy(holder.rgba + 4 * slot, corners, sizeof corners);
+    // Each colour straight into its slot: the six gathered in an array first were copied twice.
+    float* rgba = holder.rgba + 4 * slot;
+    std::memcpy(rgba, &k0, sizeof(Color));
+    std::memcpy(rgba + 4, &k1, sizeof(Color));
+    std::memcpy(rgba + 8, &faded2, sizeof(Color));
+    std::memcpy(rgba + 12, &k1, sizeof(Color));
+    std::memcpy(rgba + 16, &faded2, sizeof(Color));
+    std::memcpy(rgba + 20, &faded3, sizeof(Color));
     holder.vertex_count = slot + 6;
 }
 
