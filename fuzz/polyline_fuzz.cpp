@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "holder/messages.h"
-#include "holder/vertex_sink.h"
 #include "polyline/polyline.h"
 #include "tests/support/band_check.h"
 
@@ -164,13 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     set_message_handler(check_message);
     const decoded line = decode(data, size);
     const int n = static_cast<int>(line.points.size());
-    band::band_shape shape(line.points.data(), line.widths.data(), n, &line.opt);
-    band::band_sink sink;
-    if (line.in_domain) sink.shape = &shape;
-    {
-        scoped_vertex_sink scope(sink);
-        polyline(line.points.data(), line.colors.data(), line.widths.data(), n, &line.opt);
-    }
+    const band::band_sink sink = band::drawn_through_band(line.points.data(), line.colors.data(),
+                                                          line.widths.data(), n, line.opt, line.in_domain);
     if (sink.non_finite != 0) {
         std::fprintf(stderr, "%ld non-finite vertices\n", sink.non_finite);
         std::abort();

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "holder/messages.h"
-#include "holder/vertex_sink.h"
 #include "polyline/polyline.h"
 #include "tests/support/band_check.h"
 #include "tests/support/random_polylines.h"
@@ -46,13 +45,8 @@ int main(int argc, char** argv) {
                 band::random_line line = maker.make(f);
                 line.opt.joint_style = style;
                 const int n = static_cast<int>(line.points.size());
-                band::band_shape shape(line.points.data(), line.widths.data(), n, &line.opt);
-                band::band_sink sink;
-                sink.shape = &shape;
-                {
-                    scoped_vertex_sink scope(sink);
-                    polyline(line.points.data(), line.colors.data(), line.widths.data(), n, &line.opt);
-                }
+                const band::band_sink sink = band::drawn_through_band(line.points.data(), line.colors.data(),
+                                                                      line.widths.data(), n, line.opt);
                 ++t.lines;
                 if (sink.non_finite) ++t.non_finite;
                 if (sink.outside) {

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "holder/messages.h"
-#include "holder/vertex_sink.h"
 #include "polyline/thickness.h"
 #include "tests/support/band_check.h"
 #include "tests/support/random_polylines.h"
@@ -49,13 +48,8 @@ void expect_family_in_band(band::family f, band::line_maker& maker) {
     for (int k = 0; k < lines_per_family && failures < 3; ++k) {
         const band::random_line line = maker.make(f);
         const int n = static_cast<int>(line.points.size());
-        band::band_shape shape(line.points.data(), line.widths.data(), n, &line.opt);
-        band::band_sink sink;
-        sink.shape = &shape;
-        {
-            scoped_vertex_sink scope(sink);
-            polyline(line.points.data(), line.colors.data(), line.widths.data(), n, &line.opt);
-        }
+        const band::band_sink sink =
+            band::drawn_through_band(line.points.data(), line.colors.data(), line.widths.data(), n, line.opt);
         if (sink.outside == 0 && sink.non_finite == 0) continue;
         ++failures;
         ADD_FAILURE() << "line " << k << ": " << sink.outside << " vertices outside the band, the worst "
@@ -168,15 +162,9 @@ TEST_P(FoundLinesKeepToTheBand, WhereTheyOnceLeftIt) {
     std::vector<double> widths = c.widths;
     widths.resize(c.points.size(), c.widths.front());
     const std::vector<Color> colors(c.points.size(), Color{0.2f, 0.4f, 0.6f, 1.0f});
-    band::band_shape shape(c.points.data(), widths.data(), n, &c.opt);
-    band::band_sink sink;
-    sink.shape = &shape;
     // A thin line's right angle may report a failed intersection; what is drawn is checked.
     const message_handler previous = set_message_handler(nullptr);
-    {
-        scoped_vertex_sink scope(sink);
-        polyline(c.points.data(), colors.data(), widths.data(), n, &c.opt);
-    }
+    const band::band_sink sink = band::drawn_through_band(c.points.data(), colors.data(), widths.data(), n, c.opt);
     set_message_handler(previous);
     EXPECT_EQ(sink.non_finite, 0);
     EXPECT_EQ(sink.outside, 0) << "the worst " << sink.worst << " px out at (" << sink.worst_x << ", "

@@ -82,11 +82,12 @@ struct sinks {
     triangle_batch batch;
     sinks() { batch.reserve(1 << 16, 1 << 18); }
     void draw(const line& l, bool into_batch) {
-        batch.clear();
-        if (into_batch)
-            ::draw(l, batch);
-        else
+        if (!into_batch) {
             ::draw(l, counting);
+            return;
+        }
+        batch.clear();
+        ::draw(l, batch);
     }
 };
 

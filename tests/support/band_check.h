@@ -233,4 +233,20 @@ struct band_sink : meshpanel::vertex_sink {
     }
 };
 
+// Draws the line through a band_sink that measures it against the line's own band, or for
+// finiteness alone when check_band is false, and returns what the sink found.
+inline band_sink drawn_through_band(const meshpanel::Vec2* points, const meshpanel::Color* colors,
+                                    const double* widths, int n, const meshpanel::polyline_opt& opt,
+                                    bool check_band = true) {
+    band_shape shape(points, widths, n, &opt);
+    band_sink sink;
+    if (check_band) sink.shape = &shape;
+    {
+        meshpanel::scoped_vertex_sink scope(sink);
+        meshpanel::polyline(points, colors, widths, n, &opt);
+    }
+    sink.shape = nullptr;  // the shape goes with this call
+    return sink;
+}
+
 }  // namespace band
