@@ -39,8 +39,10 @@ struct line_input {
     Vec2 point(int i) const {
         i += first;
         if (vec2) return vec2[i];
-        if (doubles) return Vec2{doubles[2 * i], doubles[2 * i + 1]};
-        return Vec2{floats[2 * i], floats[2 * i + 1]};
+        // Two coordinates a point: from point 2^30 on, 2 * i is past what an int holds.
+        const std::size_t x = 2 * static_cast<std::size_t>(i);
+        if (doubles) return Vec2{doubles[x], doubles[x + 1]};
+        return Vec2{floats[x], floats[x + 1]};
     }
     // one_color and one_width are made drawable once, when they are set (see draw_uniform).
     Color color(int i) const { return colors ? drawable(colors[first + i]) : one_color; }

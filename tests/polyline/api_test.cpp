@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -86,6 +92,27 @@ struct double_point {
     double x, y;
 };
 
+// Records the forms may read in place, and look-alikes they must not: a y-before-x record
+// read as x, y would draw the line mirrored about the diagonal.
+struct y_first_point {
+    double y, x;
+};
+struct mixed_point {
+    float x;
+    double y;
+};
+struct three_members {
+    double x, y, z;
+};
+struct static_members {
+    static double x, y;
+    double a, b;
+};
+static_assert(is_xy_record<float_point>::value && is_xy_record<double_point>::value, "");
+static_assert(!is_xy_record<y_first_point>::value, "");
+static_assert(!is_xy_record<mixed_point>::value && !is_xy_record<three_members>::value, "");
+static_assert(!is_xy_record<static_members>::value && !is_xy_record<int>::value, "");
+
 TEST(PolylineOverloads, EveryPointFormDrawsTheVec2Form) {
     const polyline_opt opt{LJ_round, true, 0.75, false, false};
     const std::vector<recorded_draw> expected = reference(&opt);
@@ -146,6 +173,71 @@ TEST(PolylineOverloads, ACountBeyondIntIsRefusedWithoutReading) {
     ASSERT_EQ(message_log::lines().size(), 2u);
     EXPECT_EQ(message_log::lines()[0], "polyline: " + std::to_string(too_many) +
                                            " points are more than the 2147483647 one call can take; nothing drawn");
+}
+
+// Points past index 2^30 of the float and double forms, whose coordinates sit beyond what
+// an int can index. Gigabytes of them: one 64 MiB block of NaNs, mapped again and again, then
+// a private block at the end holding the last few points, so little memory is really used.
+template <class T>
+class mapped_points {
+public:
+    explicit mapped_points(std::size_t count) : count_(count) {
+        const std::size_t bytes = 2 * count * sizeof(T);
+        const std::size_t blocks = (bytes + block - 1) / block;
+        size_ = blocks * block;
+        const int fd = memfd_create("nan points", 0);
+        if (fd < 0 || ftruncate(fd, static_cast<off_t>(block)) != 0) return;
+        void* nans = mmap(nullptr, block, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        void* whole = mmap(nullptr, size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (nans == MAP_FAILED || whole == MAP_FAILED) return;
+        std::fill_n(static_cast<T*>(nans), block / sizeof(T), std::numeric_limits<T>::quiet_NaN());
+        char* const base = static_cast<char*>(whole);
+        bool mapped = true;
+        for (std::size_t k = 0; k + 1 < blocks; ++k)
+            mapped = mapped && mmap(base + k * block, block, PROT_READ, MAP_SHARED | MAP_FIXED, fd, 0) != MAP_FAILED;
+        char* const last = base + (blocks - 1) * block;
+        mapped = mapped && mmap(last, block, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1,
+                                0) != MAP_FAILED;
+        if (mapped) std::memcpy(last, nans, block);
+        munmap(nans, block);
+        close(fd);
+        if (mapped) base_ = reinterpret_cast<T*>(base);
+    }
+    ~mapped_points() {
+        if (base_) munmap(base_, size_);
+    }
+    mapped_points(const mapped_points&) = delete;
+    mapped_points& operator=(const mapped_points&) = delete;
+
+    T* data() const { return base_; }  // null when the mapping failed
+    std::size_t count() const { return count_; }
+    void set(std::size_t i, const Vec2& p) {
+        base_[2 * i] = static_cast<T>(p.x);
+        base_[2 * i + 1] = static_cast<T>(p.y);
+    }
+
+private:
+    static constexpr std::size_t block = std::size_t{64} << 20;
+    std::size_t count_;
+    std::size_t size_ = 0;
+    T* base_ = nullptr;
+};
+
+template <class T>
+void expect_the_last_points_drawn_alone() {
+    const std::size_t count = (std::size_t{1} << 30) + 4;
+    mapped_points<T> xy(count);
+    ASSERT_NE(xy.data(), nullptr) << "could not map " << count << " points";
+    const Vec2 tail[4] = {{10, 30}, {20, 10}, {30, 30}, {40, 10}};
+    for (std::size_t i = 0; i < 4; ++i) xy.set(count - 4 + i, tail[i]);
+    expect_same_draws(draws_of([&] { polyline(xy.data(), count, colors[0], 3.0); }),
+                      draws_of([&] { polyline(tail, 4, colors[0], 3.0); }));
+}
+
+TEST(PolylineOverloads, PointsPastTwoToTheThirtyAreReadWhereTheyAre) {
+    if (sizeof(void*) < 8) GTEST_SKIP() << "the points need more address space than 32 bits give";
+    expect_the_last_points_drawn_alone<float>();
+    expect_the_last_points_drawn_alone<double>();
 }
 
 TEST(PolylineOverloads, NullPointsDrawNothing) {
