@@ -64,6 +64,9 @@ struct polyline_opt {
 /// display's may be set at any time from any thread; each polyline call reads it once, when
 /// it starts, so one line is never drawn with two densities.
 constexpr double ostrel_standard_PPI = 111.94;
+/// The display's density until it is set, and in place of one that is not a finite number
+/// of at least 1 (0, negative, NaN, infinite), here and in scoped_display_ppi.
+constexpr double ostrel_default_PPI = 96.0;
 /// The display's density: atomic, so setting it never races with a line being drawn.
 extern std::atomic<double> ostrel_actual_PPI;
 
@@ -115,15 +118,20 @@ void polyline(const double* xy, std::size_t count, const Color& color, double wi
 /// Whether P is a caller's point record that the float or double forms can read directly: a
 /// standard-layout struct of exactly two members x and y of one type, float or double, in
 /// that order.
+template <class P>
+struct xy_members_in_order : std::bool_constant<offsetof(P, x) == 0 && offsetof(P, y) == sizeof(decltype(P::x))> {};
 template <class P, class = void>
 struct is_xy_record : std::false_type {};
+// std::conjunction stops at the first false: the offsets are asked for only of a
+// standard-layout record whose x and y are members of its objects.
 template <class P>
 struct is_xy_record<P, std::void_t<decltype(P::x), decltype(P::y)>>
-    : std::bool_constant<std::is_standard_layout<P>::value &&
-                         std::is_same<decltype(P::x), decltype(P::y)>::value &&
-                         (std::is_same<decltype(P::x), float>::value ||
-                          std::is_same<decltype(P::x), double>::value) &&
-                         sizeof(P) == 2 * sizeof(decltype(P::x))> {};
+    : std::conjunction<std::is_standard_layout<P>, std::is_member_object_pointer<decltype(&P::x)>,
+                       std::is_member_object_pointer<decltype(&P::y)>,
+                       std::is_same<decltype(P::x), decltype(P::y)>,
+                       std::bool_constant<std::is_same<decltype(P::x), float>::value ||
+                                          std::is_same<decltype(P::x), double>::value>,
+                       std::bool_constant<sizeof(P) == 2 * sizeof(decltype(P::x))>, xy_members_in_order<P>> {};
 
 ///@{
 /// A caller's own point records (a std::vector's data(), an array), read in place.
