@@ -6,14 +6,21 @@
 
 namespace meshpanel {
 
-std::atomic<double> ostrel_actual_PPI{96.0};
+std::atomic<double> ostrel_actual_PPI{ostrel_default_PPI};
 
 namespace {
 // The density in force on this thread: a scoped_display_ppi's, else the one a line_density
 // took for the line being drawn; null reads the global.
 thread_local const double* thread_ppi = nullptr;
 
-double density_in_force() { return thread_ppi ? *thread_ppi : ostrel_actual_PPI.load(std::memory_order_relaxed); }
+// The display's density as the width table can use it: no screen has fewer than one pixel
+// an inch, and a density that is not a number (a failed query's 0, NaN, an infinity) would
+// scale thin lines to nothing or past what a float holds. Such a density is the default.
+double usable_density(double ppi) { return std::isfinite(ppi) && ppi >= 1 ? ppi : ostrel_default_PPI; }
+
+double density_in_force() {
+    return usable_density(thread_ppi ? *thread_ppi : ostrel_actual_PPI.load(std::memory_order_relaxed));
+}
 }  // namespace
 
 scoped_display_ppi::scoped_display_ppi(double ppi) : ppi_(ppi), previous_(thread_ppi) { thread_ppi = &ppi_; }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ struct line {
     std::vector<Color> colors;
     std::vector<double> widths;
     polyline_opt opt{};
+    std::optional<double> ppi;  // drawn at this display density, through scoped_display_ppi
 };
 
 // A sharp zig-zag of round joints, fading and faded-scaled, so that every bad value meets
@@ -49,6 +51,7 @@ line base_line() {
 line part(const line& l, std::size_t first, std::size_t last) {
     line p;
     p.opt = l.opt;
+    p.ppi = l.ppi;
     for (std::size_t i = first; i <= last; ++i) {
         p.points.push_back(l.points[i]);
         p.colors.push_back(l.colors[i]);
@@ -67,6 +70,8 @@ drawn draw(const line& l) {
     drawn d;
     d.printed = captured_stdout_of([&] {
         recorder rec;
+        std::optional<scoped_display_ppi> density;
+        if (l.ppi) density.emplace(*l.ppi);
         polyline(l.points.data(), l.colors.data(), l.widths.data(), static_cast<int>(l.points.size()), &l.opt);
         d.draws = rec.sink.draws;
     });
@@ -173,6 +178,15 @@ std::vector<bad_case> bad_cases() {
         zero.opt.fade_scale = 0;
         cases.push_back({"negative fade_scale", l, {zero}});
     }
+    // Display densities: one that is not a finite number of at least one pixel per inch as
+    // the default, 96. The widths below 1.6 px are the ones the density scales.
+    for (double ppi : {0.0, -96.0, nan, inf, 0.5, 1e-300}) {
+        line l = b, standard = b;
+        l.widths = standard.widths = {0.7, 1.2, 1.5, 1.0, 0.3, 1.59};
+        l.ppi = ppi;
+        standard.ppi = 96.0;
+        cases.push_back({"bad display density", l, {standard}});
+    }
     return cases;
 }
 
@@ -184,6 +198,22 @@ TEST(PolylineBadInput, EachClassDrawsWhatItsGoodCounterpartDraws) {
         expect_same_draws(d.draws, draws_of_all(c.same_as));
         EXPECT_EQ(d.printed.find("nan"), std::string::npos) << d.printed;
         EXPECT_EQ(d.printed.find("inf"), std::string::npos) << d.printed;
+    }
+}
+
+// The global density as well, as a failed screen query might leave it.
+TEST(PolylineBadInput, ABadGlobalDensityIsTheDefault) {
+    line l = base_line();
+    l.widths = {0.7, 1.2, 1.5, 1.0, 0.3, 1.59};
+    const drawn standard = draw(l);
+    const double before = ostrel_actual_PPI.load();
+    for (double ppi : {0.0, nan, -inf}) {
+        ostrel_actual_PPI = ppi;
+        const drawn d = draw(l);
+        ostrel_actual_PPI = before;
+        SCOPED_TRACE(ppi);
+        EXPECT_EQ(d.non_finite, 0);
+        expect_same_draws(d.draws, standard.draws);
     }
 }
 
