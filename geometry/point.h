@@ -52,6 +52,7 @@ public:
     double normalize() {
         const double L = length();
         if (L > ostrel_min_alw) {
+            if (std::isinf(L) && std::isfinite(x) && std::isfinite(y)) return normalize_long();
             x /= L;
             y /= L;
         }
@@ -166,12 +167,28 @@ public:
         Pout.x = P1.x + ua * (P2.x - P1.x);
         Pout.y = P1.y + ua * (P2.y - P1.y);
 
-        const bool a_outside = ua < 0 || ua > 1;
-        const bool b_outside = ub < 0 || ub > 1;
+        // A parameter that is not a number (from an infinite or NaN coordinate, or products
+        // past the double range) places the crossing nowhere: outside.
+        const bool a_outside = !(ua >= 0 && ua <= 1);
+        const bool b_outside = !(ub >= 0 && ub <= 1);
         if (a_outside && b_outside) return 5;
         if (a_outside) return 3;
         if (b_outside) return 4;
         return 1;
+    }
+
+private:
+    // A finite vector beyond about 1.3e154, whose squares pass the double range: its length
+    // comes out infinite, and dividing by it would leave (0, 0). Scaled down first, its
+    // direction and length are found as for any other.
+    double normalize_long() {
+        const double m = std::fmax(std::fabs(x), std::fabs(y));
+        x /= m;
+        y /= m;
+        const double l = length();
+        x /= l;
+        y /= l;
+        return m * l;
     }
 };
 

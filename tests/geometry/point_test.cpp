@@ -83,6 +83,10 @@ TEST(PointTest, NormalizeScalesOnlyAboveThreshold) {
         {1e-11, 0, 1e-11, 1e-11, 0},  // at the threshold: left alone
         {2e-11, 0, 2e-11, 1, 0},
         {0, -2e-11, 2e-11, 0, -1},
+        // Squares past the double range: the length is still found, and the direction kept.
+        {3e154, 4e154, 5e154, 0.6, 0.8},
+        {-1e200, 0, 1e200, -1, 0},
+        {1e300, -1e300, std::sqrt(2.0) * 1e300, std::sqrt(0.5), -std::sqrt(0.5)},
     };
     for (const normalize_case& c : cases) {
         Point p(c.x, c.y);
@@ -224,6 +228,22 @@ TEST(PointTest, IntersectCodesPointsAndParameters) {
         EXPECT_EQ(Point::intersect(c.P1, c.P2, c.P3, c.P4, out, nullptr, &only_ub), c.code) << c.name;
         EXPECT_DOUBLE_EQ(only_ub, c.ub) << c.name;
         EXPECT_EQ(Point::intersect(c.P1, c.P2, c.P3, c.P4, out, nullptr, nullptr), c.code) << c.name;
+    }
+}
+
+// A crossing whose parameters are not numbers is nowhere: not "on both segments".
+TEST(PointTest, IntersectPutsACrossingWithoutParametersOutside) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* name;
+        Point P1, P2, P3, P4;
+    } cases[] = {
+        {"products past the double range", Point(0, 0), Point(2e200, 0), Point(1e200, -1e200), Point(1e200, 1e200)},
+        {"a NaN coordinate", Point(0, 0), Point(nan, 0), Point(1, -1), Point(1, 1)},
+    };
+    for (const auto& c : cases) {
+        Point out;
+        EXPECT_EQ(Point::intersect(c.P1, c.P2, c.P3, c.P4, out, nullptr, nullptr), 5) << c.name;
     }
 }
 
