@@ -115,9 +115,9 @@ void vertex_array_holder::push(const vertex_array_holder& other) {
 }
 
 Point vertex_array_holder::get_relative_end(int d) const {
-    int i = vertex_count + d;
-    if (i < 0) i = 0;
-    if (i > holder_capacity - 1) i = holder_capacity - 1;
+    // Summed wide: an offset near INT_MAX or INT_MIN is clamped like any other.
+    const long long at = static_cast<long long>(vertex_count) + d;
+    const int i = at < 0 ? 0 : at > holder_capacity - 1 ? holder_capacity - 1 : static_cast<int>(at);
     return get(i);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -443,6 +444,8 @@ TEST(VertexArrayHolderTest, RelativeEndIsClampedToTheArray) {
     EXPECT_EQ(h.get_relative_end(-5).x, 0);  // clamped up to slot 0
     EXPECT_EQ(h.get_relative_end(0).x, 33);  // the slot after the last vertex
     EXPECT_EQ(h.get_relative_end(400).x, 55);
+    EXPECT_EQ(h.get_relative_end(INT_MAX).x, 55);  // summed without overflow
+    EXPECT_EQ(h.get_relative_end(INT_MIN).x, 0);
 
     push_stream(h, 3, 247);
     ASSERT_EQ(h.get_count(), 250);
