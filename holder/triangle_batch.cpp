@@ -79,16 +79,22 @@ triangle_batch::triangle_batch(std::size_t vertex_limit)
     : limit_(std::min(vertex_limit, max_vertices)), cache_(cache_size, no_index), local_(holder_capacity) {}
 
 void triangle_batch::reserve(std::size_t vertices, std::size_t indices) {
-    if (positions_.size() < 2 * vertices) {
-        positions_.resize(2 * vertices);
-        colors_.resize(4 * vertices);
-        colors8_.resize(4 * vertices);
-    }
+    reserve_vertices(vertices);
     if (indices_.size() < indices) indices_.resize(indices);
+    // A strip or fan remembers the index of each of its vertices while it is recorded: one
+    // draw of that many vertices fits too.
+    if (local_.size() < vertices) local_.resize(vertices);
+}
+
+void triangle_batch::reserve_vertices(std::size_t vertices) {
+    if (positions_.size() >= 2 * vertices) return;
+    positions_.resize(2 * vertices);
+    colors_.resize(4 * vertices);
+    colors8_.resize(4 * vertices);
 }
 
 void triangle_batch::grow_vertices() {
-    reserve(std::max<std::size_t>(2 * vertices_, 256), 0);
+    reserve_vertices(std::max<std::size_t>(2 * vertices_, 256));
 }
 
 void triangle_batch::grow_indices() {

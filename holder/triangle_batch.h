@@ -35,7 +35,8 @@ public:
     /// `vertex_limit` caps vertex_count() (at most max_vertices; 65535 suits 16-bit indices).
     explicit triangle_batch(std::size_t vertex_limit = max_vertices);
 
-    /// Grows the arrays so that this many vertices and indices fit without allocating.
+    /// Grows the arrays so that this many vertices and indices fit without allocating, and
+    /// a single draw of up to that many vertices.
     void reserve(std::size_t vertices, std::size_t indices);
 
     /// Records one draw. A draw that would take the batch past its vertex limit is refused
@@ -84,6 +85,7 @@ private:
     template <bool room_known>
     bool add_strip_or_fan(recording& r, int mode, const float* xy, const float* rgba, int count);
     bool add_triangles(int mode, const float* xy, const float* rgba, int count);
+    void reserve_vertices(std::size_t vertices);
     // Room for one more vertex, or three more indices: the arrays grow by doubling.
     void grow_vertices();
     void grow_indices();

@@ -60,4 +60,22 @@ TEST(BatchPolylineAlloc, AFullEnoughBatchAllocatesNothing) {
     EXPECT_EQ(reserved.index_count(), indices);
 }
 
+// A caller's own strip, longer than any holder's draw, fits a batch reserved for it as well.
+TEST(BatchPolylineAlloc, AReservedBatchTakesALongStripWithoutAllocating) {
+    const int n = 1000;
+    std::vector<float> xy, rgba;
+    for (int i = 0; i < n; ++i) {
+        xy.insert(xy.end(), {float(i), float(i % 2 == 0 ? 0 : 10)});
+        rgba.insert(rgba.end(), {1, 0, 0, 1});
+    }
+    triangle_batch batch;
+    batch.reserve(n, 3 * n);
+    allocations = 0;
+    counting = true;
+    batch.draw_arrays(draw_triangle_strip, xy.data(), rgba.data(), n);
+    counting = false;
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(batch.index_count(), 3u * (n - 2));
+}
+
 }  // namespace
