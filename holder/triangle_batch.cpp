@@ -17,6 +17,10 @@ namespace meshpanel {
 
 namespace {
 
+// A vertex's place in one draw. Wider than the draw's int count: a draw of 2^29 vertices
+// or more has colour offsets past what an int holds.
+using vertex_number = std::ptrdiff_t;
+
 inline std::uint64_t pair_bits(const float* f) {
     std::uint64_t w;
     std::memcpy(&w, f, sizeof w);
@@ -52,10 +56,10 @@ std::uint8_t to_unorm8(float c) {
 // Twice the signed area of triangle (a, b, c), in window pixels with y down: negative is
 // counter-clockwise on screen. Differences of floats and their products are formed in
 // double, so only truly flat or coincident corners come out as 0 in practice.
-inline double cross_of(const float* xy, int a, int b, int c) {
+inline double cross_of(const float* xy, vertex_number a, vertex_number b, vertex_number c) {
 #if defined(__SSE2__)
     // x and y side by side: the same operations on each, so the same bits as below.
-    const auto corner = [xy](int i) {
+    const auto corner = [xy](vertex_number i) {
         return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(xy + 2 * i))));
     };
     const __m128d A = corner(a);
@@ -223,7 +227,7 @@ namespace {
 
 // Whether triangle (a, b, c) covers any pixel; when it does, a and b are swapped if that is
 // what makes it counter-clockwise.
-inline bool orient(const float* xy, int& a, int& b, int c) {
+inline bool orient(const float* xy, vertex_number& a, vertex_number& b, vertex_number c) {
     const double cross = cross_of(xy, a, b, c);
     if (!(cross < 0) && !(cross > 0)) return false;  // flat, coincident or not a number
     if (cross > 0) std::swap(a, b);
@@ -236,9 +240,9 @@ inline bool orient(const float* xy, int& a, int& b, int c) {
 // a short tail is drawn by no one.
 template <bool room_known>
 bool triangle_batch::add_triangle_list(recording& r, const float* xy, const float* rgba, int count) {
-    for (int t = 0; t + 2 < count; t += 3) {
-        int a = t, b = t + 1;
-        const int c = t + 2;
+    for (vertex_number t = 0; t + 2 < count; t += 3) {
+        vertex_number a = t, b = t + 1;
+        const vertex_number c = t + 2;
         if (!orient(xy, a, b, c)) continue;
         const std::uint32_t ia = r.shared_index<room_known>(xy + 2 * a, rgba + 4 * a);
         const std::uint32_t ib = r.shared_index<room_known>(xy + 2 * b, rgba + 4 * b);
@@ -256,14 +260,14 @@ template <bool room_known>
 bool triangle_batch::add_strip_or_fan(recording& r, int mode, const float* xy, const float* rgba, int count) {
     std::uint32_t* const local = local_.data();
     std::fill_n(local, count, no_index);
-    const auto index_of = [&](int i) {
+    const auto index_of = [&](vertex_number i) {
         if (local[i] == no_index) local[i] = r.shared_index<room_known>(xy + 2 * i, rgba + 4 * i);
         return local[i];
     };
-    for (int t = 0; t + 2 < count; ++t) {
-        int a = mode == draw_triangle_fan ? 0 : t % 2 == 0 ? t : t + 1;
-        int b = mode == draw_triangle_fan ? t + 1 : t % 2 == 0 ? t + 1 : t;
-        const int c = t + 2;
+    for (vertex_number t = 0; t + 2 < count; ++t) {
+        vertex_number a = mode == draw_triangle_fan ? 0 : t % 2 == 0 ? t : t + 1;
+        vertex_number b = mode == draw_triangle_fan ? t + 1 : t % 2 == 0 ? t + 1 : t;
+        const vertex_number c = t + 2;
         if (!orient(xy, a, b, c)) continue;
         const std::uint32_t ia = index_of(a);
         const std::uint32_t ib = index_of(b);

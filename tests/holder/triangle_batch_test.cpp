@@ -2,6 +2,7 @@
 // vertices it shares, and how it refuses a draw past its limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "holder/triangle_batch.h"
 #include "holder/messages.h"
 #include "holder/vertex_array_holder.h"
+#include "tests/support/mapped_nans.h"
 
 using namespace meshpanel;
 
@@ -202,6 +204,26 @@ TEST(TriangleBatch, ClearEmptiesTheBatchAndItsCounters) {
     EXPECT_EQ(batch.skipped_draws(), 0u);
     hand_over(batch, draw_triangle_fan, {A, C, D});
     expect_triangles(batch, {{A, C, D}});
+}
+
+// A draw long enough that its colours lie past 2^31 floats: NaN triangles, which are flat and
+// dropped, up to one real triangle at the end.
+TEST(TriangleBatch, ReadsTheVerticesOfAVeryLongDrawWhereTheyAre) {
+    if (sizeof(void*) < 8) GTEST_SKIP() << "the draw needs more address space than 32 bits give";
+    const int count = 3 * ((1 << 29) / 3 + 2);
+    const mapped_nans<float> pos(2 * std::size_t(count)), rgba(4 * std::size_t(count));
+    ASSERT_TRUE(pos.data() && rgba.data()) << "could not map " << count << " vertices";
+    const xy last[3] = {A, B, C};
+    for (int k = 0; k < 3; ++k) {
+        const std::size_t i = std::size_t(count) - 3 + std::size_t(k);
+        pos.data()[2 * i] = last[k].x;
+        pos.data()[2 * i + 1] = last[k].y;
+        std::fill_n(rgba.data() + 4 * i, 4, 0.5f);
+    }
+    triangle_batch batch;
+    batch.draw_arrays(draw_triangles, pos.data(), rgba.data(), count);
+    expect_triangles(batch, {{A, B, C}});
+    EXPECT_EQ(batch.colors()[0], 0.5f);
 }
 
 }  // namespace

@@ -4,15 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <climits>
 #include <cstddef>
-#include <cstring>
 #include <functional>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -21,6 +15,7 @@
 #include "holder/vertex_array_holder.h"
 #include "polyline/round_arc.h"
 #include "tests/support/draw_checks.h"
+#include "tests/support/mapped_nans.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/stdout_capture.h"
 
@@ -176,60 +171,17 @@ TEST(PolylineOverloads, ACountBeyondIntIsRefusedWithoutReading) {
 }
 
 // Points past index 2^30 of the float and double forms, whose coordinates sit beyond what
-// an int can index. Gigabytes of them: one 64 MiB block of NaNs, mapped again and again, then
-// a private block at the end holding the last few points, so little memory is really used.
-template <class T>
-class mapped_points {
-public:
-    explicit mapped_points(std::size_t count) : count_(count) {
-        const std::size_t bytes = 2 * count * sizeof(T);
-        const std::size_t blocks = (bytes + block - 1) / block;
-        size_ = blocks * block;
-        const int fd = memfd_create("nan points", 0);
-        if (fd < 0 || ftruncate(fd, static_cast<off_t>(block)) != 0) return;
-        void* nans = mmap(nullptr, block, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        void* whole = mmap(nullptr, size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (nans == MAP_FAILED || whole == MAP_FAILED) return;
-        std::fill_n(static_cast<T*>(nans), block / sizeof(T), std::numeric_limits<T>::quiet_NaN());
-        char* const base = static_cast<char*>(whole);
-        bool mapped = true;
-        for (std::size_t k = 0; k + 1 < blocks; ++k)
-            mapped = mapped && mmap(base + k * block, block, PROT_READ, MAP_SHARED | MAP_FIXED, fd, 0) != MAP_FAILED;
-        char* const last = base + (blocks - 1) * block;
-        mapped = mapped && mmap(last, block, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1,
-                                0) != MAP_FAILED;
-        if (mapped) std::memcpy(last, nans, block);
-        munmap(nans, block);
-        close(fd);
-        if (mapped) base_ = reinterpret_cast<T*>(base);
-    }
-    ~mapped_points() {
-        if (base_) munmap(base_, size_);
-    }
-    mapped_points(const mapped_points&) = delete;
-    mapped_points& operator=(const mapped_points&) = delete;
-
-    T* data() const { return base_; }  // null when the mapping failed
-    std::size_t count() const { return count_; }
-    void set(std::size_t i, const Vec2& p) {
-        base_[2 * i] = static_cast<T>(p.x);
-        base_[2 * i + 1] = static_cast<T>(p.y);
-    }
-
-private:
-    static constexpr std::size_t block = std::size_t{64} << 20;
-    std::size_t count_;
-    std::size_t size_ = 0;
-    T* base_ = nullptr;
-};
-
+// an int can index: NaNs but for the last few.
 template <class T>
 void expect_the_last_points_drawn_alone() {
     const std::size_t count = (std::size_t{1} << 30) + 4;
-    mapped_points<T> xy(count);
+    const mapped_nans<T> xy(2 * count);
     ASSERT_NE(xy.data(), nullptr) << "could not map " << count << " points";
     const Vec2 tail[4] = {{10, 30}, {20, 10}, {30, 30}, {40, 10}};
-    for (std::size_t i = 0; i < 4; ++i) xy.set(count - 4 + i, tail[i]);
+    for (std::size_t i = 0; i < 4; ++i) {
+        xy.data()[2 * (count - 4 + i)] = static_cast<T>(tail[i].x);
+        xy.data()[2 * (count - 4 + i) + 1] = static_cast<T>(tail[i].y);
+    }
     expect_same_draws(draws_of([&] { polyline(xy.data(), count, colors[0], 3.0); }),
                       draws_of([&] { polyline(tail, 4, colors[0], 3.0); }));
 }
