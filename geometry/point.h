@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -52,7 +53,7 @@ public:
     double normalize() {
         const double L = length();
         if (L > ostrel_min_alw) {
-            if (std::isinf(L) && std::isfinite(x) && std::isfinite(y)) return normalize_long();
+            if (L > std::numeric_limits<double>::max()) return normalize_long();
             x /= L;
             y /= L;
         }
@@ -178,10 +179,16 @@ public:
     }
 
 private:
-    // A finite vector beyond about 1.3e154, whose squares pass the double range: its length
-    // comes out infinite, and dividing by it would leave (0, 0). Scaled down first, its
-    // direction and length are found as for any other.
-    double normalize_long() {
+    // A vector whose length comes out infinite: dividing by it would leave (0, 0). When it
+    // is finite, beyond about 1.3e154 its squares pass the double range; scaled down first,
+    // its direction and length are found as for any other. Kept out of line: the tessellator
+    // normalizes a few dozen vectors a joint, none of them this long.
+    [[gnu::cold, gnu::noinline]] double normalize_long() {
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            x /= std::numeric_limits<double>::infinity();
+            y /= std::numeric_limits<double>::infinity();
+            return std::numeric_limits<double>::infinity();
+        }
         const double m = std::fmax(std::fabs(x), std::fabs(y));
         x /= m;
         y /= m;
