@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "holder/messages.h"
 #include "polyline/anchor.h"
@@ -35,18 +36,24 @@ struct line_input {
     double mid_width = 0.0;
 
     int first = 0;  // the run of points being drawn starts here
+    // A run of a closed line may go on past its last point to its first: point wrap_at is
+    // point 0 again.
+    std::size_t wrap_at = SIZE_MAX;
 
+    // Where point i of the run is in the caller's arrays.
+    std::size_t at(int i) const {
+        const std::size_t k = static_cast<std::size_t>(first) + static_cast<std::size_t>(i);
+        return k >= wrap_at ? k - wrap_at : k;
+    }
     Vec2 point(int i) const {
-        i += first;
-        if (vec2) return vec2[i];
-        // Two coordinates a point: from point 2^30 on, 2 * i is past what an int holds.
-        const std::size_t x = 2 * static_cast<std::size_t>(i);
-        if (doubles) return Vec2{doubles[x], doubles[x + 1]};
-        return Vec2{floats[x], floats[x + 1]};
+        const std::size_t k = at(i);
+        if (vec2) return vec2[k];
+        if (doubles) return Vec2{doubles[2 * k], doubles[2 * k + 1]};
+        return Vec2{floats[2 * k], floats[2 * k + 1]};
     }
     // one_color and one_width are made drawable once, when they are set (see draw_uniform).
-    Color color(int i) const { return colors ? drawable(colors[first + i]) : one_color; }
-    double width(int i) const { return widths ? drawable(widths[first + i]) : one_width; }
+    Color color(int i) const { return colors ? drawable(colors[at(i)]) : one_color; }
+    double width(int i) const { return widths ? drawable(widths[at(i)]) : one_width; }
 
     // A point with a coordinate that is not a number, infinite, or beyond drawable_limit
     // has no place on the screen.
@@ -145,7 +152,6 @@ void draw_closed_loop(const line_input& in, int count, piece_context& line) {
 // draw_line's, some 200 bytes more under every piece's drawing.
 [[gnu::noinline]] void draw_run(const line_input& in, int count, piece_context& line) {
     const bool closed = line.options().closed;
-    if (closed) count = closed_count(in, count);
     if (count < 2) return;
 
     // A two-point line is drawn as the straight piece whose joint sits halfway along it:
@@ -183,28 +189,49 @@ void draw_closed_loop(const line_input& in, int count, piece_context& line) {
 // A point with a coordinate that is not a number, or infinite, has no place: it breaks the
 // line, as a gap in plotted data does. Each run of two or more finite points around it is
 // drawn as an open line of its own, with its caps; a finite point alone between two gaps
-// is no line and draws nothing.
+// is no line and draws nothing. A closed line broken by a gap is no loop any more, but its
+// closing segment is still a segment: the run through its last point goes on through its
+// first.
 void draw_line(const line_input& in, int count, const polyline_opt* options) {
     // Fewer than two points make no line.
     if (count < 2) return;
     // One density for the whole line, however the global one changes meanwhile.
     const line_density density;
     const polyline_opt opt = drawable_options(options);
+    if (opt.closed) count = closed_count(in, count);
 
-    // A closed line broken by a gap is no loop any more: its runs are drawn open.
+    int gap = 0;
+    while (gap < count && in.finite_point(gap)) ++gap;
+    if (gap == count) {
+        piece_context line(&opt);
+        draw_run(in, count, line);
+        return;
+    }
+
     polyline_opt open_runs = opt;
     open_runs.closed = false;
-
     line_input run = in;
-    int i = 0;
-    while (i < count) {
-        while (i < count && !in.finite_point(i)) ++i;
+    int i = 0, end = count;
+    if (opt.closed && in.finite_point(0) && in.finite_point(count - 1)) {
+        // The last run and the first, joined by the closing segment, drawn where the first
+        // would have been; the runs between them follow as in an open line.
+        int tail = count;
+        while (in.finite_point(tail - 1)) --tail;
+        run.first = tail;
+        run.wrap_at = static_cast<std::size_t>(count);
+        piece_context line(&open_runs);
+        draw_run(run, count - tail + gap, line);
+        run.wrap_at = SIZE_MAX;
+        i = gap;
+        end = tail;
+    }
+    while (i < end) {
+        while (i < end && !in.finite_point(i)) ++i;
         const int start = i;
-        while (i < count && in.finite_point(i)) ++i;
+        while (i < end && in.finite_point(i)) ++i;
         if (i - start < 2) continue;
-        run.first = in.first + start;
-        const bool whole_line = start == 0 && i == count;
-        piece_context line(whole_line ? &opt : &open_runs);
+        run.first = start;
+        piece_context line(&open_runs);
         draw_run(run, i - start, line);
     }
 }

@@ -350,7 +350,9 @@ const expected_family expected_families[] = {
     {family::near_reversal, 6000, 6, 0x269114e98c4f6574u, 0xf1c8ae4277cebfe2u, 0, 0},
     {family::zigzag, 6000, 9, 0x7ab3619001e3f1a8u, 0xe6f269884af19b93u, 0, 0},
     {family::coincident, 6000, 9, 0x7a92bb682bad6f8bu, 0xe9b67e8f11851f15u, 0, 0},
-    {family::gaps, 6000, 9, 0x5f7156270113f277u, 0xc9ed8393231acf7eu, 0, 0},
+    // Closed lines broken by a gap keep their closing segment since they were measured;
+    // every other line of the family was checked to draw the same bits as before.
+    {family::gaps, 6000, 9, 0xe5b44f8cee0bce44u, 0xc30a55697a19045bu, 0, 0},
 };
 const digests expected_long_walks = {0xb8e7aced9fb8afa5u, 0x239591f1bef97e06u};
 const std::uint64_t expected_holder_sequences = 0x5383be11bf195649u;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <string>
@@ -53,6 +54,20 @@ line part(const line& l, std::size_t first, std::size_t last) {
     p.opt = l.opt;
     p.ppi = l.ppi;
     for (std::size_t i = first; i <= last; ++i) {
+        p.points.push_back(l.points[i]);
+        p.colors.push_back(l.colors[i]);
+        p.widths.push_back(l.widths[i]);
+    }
+    return p;
+}
+
+// The given points of a line, in the given order, as an open line of their own.
+line pick(const line& l, std::initializer_list<std::size_t> which) {
+    line p;
+    p.opt = l.opt;
+    p.opt.closed = false;
+    p.ppi = l.ppi;
+    for (std::size_t i : which) {
         p.points.push_back(l.points[i]);
         p.colors.push_back(l.colors[i]);
         p.widths.push_back(l.widths[i]);
@@ -125,6 +140,27 @@ std::vector<bad_case> bad_cases() {
         line l = b;
         for (Vec2& p : l.points) p = Vec2{inf, nan};
         cases.push_back({"no finite point", l, {}});
+    }
+    // A closed line broken by gaps: the runs are open, and the one through the last point
+    // goes on through the first, across the closing segment, drawn first.
+    {
+        line closed = with_point(2, nan, 40);
+        closed.opt.closed = true;
+        cases.push_back({"a closed line broken once", closed, {pick(b, {3, 4, 5, 0, 1})}});
+        closed.points.push_back(closed.points[0]);
+        closed.colors.push_back(closed.colors[0]);
+        closed.widths.push_back(closed.widths[0]);
+        cases.push_back({"a closed line closed by hand, broken once", closed, {pick(b, {3, 4, 5, 0, 1})}});
+        closed = with_point(1, nan, 0);
+        closed.points[4] = Vec2{inf, 0};
+        closed.opt.closed = true;
+        cases.push_back({"a closed line broken twice", closed, {pick(b, {5, 0}), pick(b, {2, 3})}});
+        closed = with_point(0, nan, 10);
+        closed.opt.closed = true;
+        cases.push_back({"a closed line whose first point is a gap", closed, {pick(b, {1, 2, 3, 4, 5})}});
+        closed = with_point(5, nan, 10);
+        closed.opt.closed = true;
+        cases.push_back({"a closed line whose last point is a gap", closed, {pick(b, {0, 1, 2, 3, 4})}});
     }
     // Finite, but beyond what a float holds once a thickness is added: a gap as well.
     cases.push_back({"a coordinate of 1e300", with_point(2, 1e300, 40), {part(b, 0, 1), part(b, 3, 5)}});
