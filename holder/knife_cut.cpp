@@ -24,12 +24,16 @@ void push_piece(vertex_array_holder& target, const Point* T, const Color* C, int
     for (int k = 1; k < 4; ++k) target.push(T[k], C[k], false);
 }
 
-// Whether X lies on the segment P-Q up to the float rounding with which the holder will
-// store it: nothing closer than that can be told apart once stored.
-bool on_edge(const Point& X, const Point& P, const Point& Q) {
+// How near two points must be to count as one: the float rounding with which the holder
+// will store points around P and Q. Nothing closer can be told apart once stored.
+double stored_tolerance(const Point& P, const Point& Q) {
     const double largest = std::fmax(1.0, std::fmax(std::fmax(std::fabs(P.x), std::fabs(P.y)),
                                                     std::fmax(std::fabs(Q.x), std::fabs(Q.y))));
-    const double tolerance = std::ldexp(largest, -24);
+    return std::ldexp(largest, -24);
+}
+
+// Whether X lies on the segment P-Q, up to that rounding.
+bool on_edge(const Point& X, const Point& P, const Point& Q, double tolerance) {
     const Point d = Q - P;
     const double length_squared = d.x * d.x + d.y * d.y;
     double t = length_squared > 0 ? ((X.x - P.x) * d.x + (X.y - P.y) * d.y) / length_squared : 0;
@@ -41,14 +45,20 @@ bool on_edge(const Point& X, const Point& P, const Point& Q) {
 // 1 at L). intersect places the crossing on the knife line; it decides "parallel" on its
 // unnormalised denominator, the cross product of edge and knife, which a short knife makes
 // small for any edge, and then gives (0, 0) or the knife's midpoint and no parameter; and
-// an edge nearly along the knife makes its point slide along the knife, off the edge. In
-// both cases the crossing is taken from the ends' signed areas instead: the ends lie on
+// an edge nearly along the knife makes its point slide along the knife, off the edge or
+// away from its parameter. In each case the crossing is taken from the ends' signed areas instead: the ends lie on
 // different sides (that is why the edge is cut), so the areas differ in sign, and
 // P + (L - P)·ap / (ap - al) lies on the edge whatever the knife's length or direction.
 void edge_crossing(const Point& K0, const Point& K1, const Point& P, const Point& L, Point& X,
                    double& t) {
     const int code = Point::intersect(K0, K1, P, L, X, nullptr, &t);
-    if (code != 0 && code != 2 && on_edge(X, P, L)) return;
+    // The point must also be where its parameter says, which gives it its colour: along an
+    // edge that runs with the knife to within rounding, the whole edge passes as "on the
+    // edge" while the parameter may name another place on it.
+    const double tolerance = stored_tolerance(P, L);
+    if (code != 0 && code != 2 && on_edge(X, P, L, tolerance) &&
+        Point::distance_squared(X, P + (L - P) * t) <= tolerance * tolerance)
+        return;
     const double ap = Point::signed_area(K0, K1, P);
     const double al = Point::signed_area(K0, K1, L);
     t = ap / (ap - al);

@@ -270,6 +270,27 @@ TEST(TriangleKnifeCutTest, EdgeNearlyAlongTheKnifeIsCutOnTheEdge) {
             << k << ": " << cut.T1[k].x << ' ' << cut.T1[k].y;
 }
 
+// Found by a random search: A lies on a long knife and L a hair across it, so the whole edge
+// A-L passes as "on the edge", and intersect put the cut point two thirds along it with the
+// parameter 0, A's colour. A cut point's colour is the edge's colour where the point lies.
+TEST(TriangleKnifeCutTest, ACutPointHasTheColourOfWhereItLies) {
+    const Point knife0(-69.734686835601337, 57.410981289129559), knife1(3316.1451090707656, 7773.6778631240459);
+    const Point A(-110.40654495425207, -35.278343418460281), B(-61.999204089732082, -56.519370966713687);
+    const Point L(-89.165517405998671, 13.128997446059703), reference(-155.75946051414232, 95.158450059458858);
+    _st_knife_cut cut = triangle(A, B, L, blue, blue, red);
+    triangle_knife_cut(knife0, knife1, reference, cut);
+    const Point d = L - A;
+    int on_AL = 0;
+    for (int k = 0; k < cut.T1c; ++k) {
+        const Point& X = cut.T1[k];
+        if (!on_segment(X, A, L, 1e-9) || on_segment(X, A, B, 1e-9)) continue;
+        ++on_AL;
+        const double along = ((X.x - A.x) * d.x + (X.y - A.y) * d.y) / (d.x * d.x + d.y * d.y);
+        EXPECT_NEAR(cut.C1[k].r, along, 1e-6) << k << " lies " << along << " along A-L";
+    }
+    EXPECT_GT(on_AL, 0);
+}
+
 TEST(VahKnifeCutTest, EmptyHolderStaysEmpty) {
     vertex_array_holder h;
     vah_knife_cut(h, K0, K1, below);
