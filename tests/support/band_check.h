@@ -10,7 +10,7 @@
 //     θ being the angle between its two segments (the miter tip's reach).
 // A closed line adds its closing segment, and its joints at the first and last points.
 // A point with a non-finite coordinate is a gap: only segments between two finite points
-// and joints of three finite points make up the band.
+// and joints of three finite points make up the band, the closing segment included.
 #pragma once
 
 #include <cmath>
@@ -101,19 +101,30 @@ public:
             add_closed_loop(points, loop, opt);
             return;
         }
-        for (int i = 0; i + 1 < count; ++i)
-            if (finite_point(points[i]) && finite_point(points[i + 1]))
-                segments_.push_back({Point(points[i]), Point(points[i + 1])});
+        // A closed line broken by a gap goes round all the same: the run through its last
+        // point goes on through its first, across the closing segment.
+        const int n = opt.closed ? without_closing_repeat(points, count) : count;
+        const bool round = opt.closed && n >= 3;
+        const auto next = [&](int i) { return i + 1 < n ? i + 1 : round ? 0 : -1; };
+        const auto previous = [&](int i) { return i > 0 ? i - 1 : round ? n - 1 : -1; };
+        for (int i = 0; i < n; ++i) {
+            const int j = next(i);
+            if (j >= 0 && finite_point(points[i]) && finite_point(points[j]))
+                segments_.push_back({Point(points[i]), Point(points[j])});
+        }
         if (opt.joint_style != meshpanel::LJ_miter) return;
         // Inside a run of finite points the pieces meet at the midpoints of the segments;
         // their direction is the segment's, and is taken from them as the pieces take it,
         // since the rounding of a midpoint turns a segment of a few ulps noticeably.
-        const auto end_towards = [&](int from, int to) {
-            const int beyond = to + (to - from);
-            const bool run_ends = beyond < 0 || beyond >= count || !finite_point(points[beyond]);
+        const auto end_towards = [&](int from, int to, int beyond) {
+            const bool run_ends = beyond < 0 || !finite_point(points[beyond]);
             return run_ends ? points[to] : Point::midpoint(points[from], points[to]).vec();
         };
-        for (int i = 1; i + 1 < count; ++i) add_miter(end_towards(i, i - 1), points[i], end_towards(i, i + 1));
+        for (int i = 0; i < n; ++i) {
+            const int before = previous(i), after = next(i);
+            if (before < 0 || after < 0) continue;
+            add_miter(end_towards(i, before, previous(before)), points[i], end_towards(i, after, next(after)));
+        }
     }
 
     double half_reach() const { return h_; }
@@ -160,8 +171,14 @@ private:
         if (!opt.closed) return 0;
         for (int i = 0; i < count; ++i)
             if (!finite_point(points[i])) return 0;
-        if (count >= 2 && points[0].x == points[count - 1].x && points[0].y == points[count - 1].y) --count;
+        count = without_closing_repeat(points, count);
         return count >= 3 ? count : 0;
+    }
+
+    // A closed line's points without a last one equal to the first, which only closes it.
+    static int without_closing_repeat(const Vec2* points, int count) {
+        if (count >= 2 && points[0].x == points[count - 1].x && points[0].y == points[count - 1].y) --count;
+        return count;
     }
 
     // Every segment, the closing one too, and a miter at every point, between the midpoints
