@@ -41,7 +41,13 @@ playground_window::playground_window(int w, int h, std::string png_path)
 }
 
 void playground_window::draw() {
-    if (!valid()) set_pixel_state(w(), h());
+    // Unlike the demo's, this window can be resized, and the viewport does not follow the
+    // window by itself: without it the scene stays in the first size's corner, off the
+    // pointer.
+    if (!valid()) {
+        glViewport(0, 0, pixel_w(), pixel_h());
+        set_pixel_state(w(), h());
+    }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     counting_gl_sink sink;

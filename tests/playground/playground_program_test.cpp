@@ -181,6 +181,21 @@ TEST_F(playground, clicked_points_draw_a_line_that_follows_the_width_keys_and_a_
     EXPECT_TRUE(dark_at({350, 360}));
 }
 
+// Window pixels stay the scene's pixels at any size: a line clicked into the part that a
+// resize added is drawn where it was clicked.
+TEST_F(playground, a_resized_window_draws_where_the_pointer_is) {
+    XResizeWindow(display, window, 1000, 700);
+    XSync(display, False);
+    settle("resize");
+    ASSERT_EQ(image.width, 1000);
+    ASSERT_EQ(image.height, 700);
+    key('x');
+    click({150, 600});
+    click({900, 600});
+    EXPECT_TRUE(dark_at({525, 600})) << "the line from (150, 600) to (900, 600)";
+    EXPECT_TRUE(white_at({525, 560}));
+}
+
 TEST_F(playground, closed_key_adds_the_closing_segment) {
     polyline_opt closed;
     closed.closed = true;
