@@ -69,6 +69,10 @@ bool write_triangles(const char* path, const std::vector<vertex>& corners) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+        std::fprintf(stderr, "usage: export_triangles [OUT.txt]\n");
+        return 2;
+    }
     const char* path = argc > 1 ? argv[1] : "polyline_triangles.txt";
     triangle_sink sink;
     {

@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[arg], "--timeout") == 0 && arg + 1 < argc) {
             char* end = nullptr;
             timeout_s = std::strtod(argv[++arg], &end);
-            if (*end || timeout_s <= 0) return usage();
+            // Up to a day: a wait must be a number of seconds the clock can count to.
+            if (*end || !(timeout_s > 0 && timeout_s <= 86400)) return usage();
         } else {
             return usage();
         }

@@ -47,3 +47,13 @@ if(opaque EQUAL 0 OR clear EQUAL 0)
   message(FATAL_ERROR "expected opaque core and faded rim vertices (${opaque} opaque, ${clear} clear)")
 endif()
 message(STATUS "${count} triangles, ${opaque} opaque and ${clear} clear vertices")
+
+# More than one output, or what looks like an option, is a mistake: the usage, nothing written.
+foreach(arguments "${OUTPUT}.a;${OUTPUT}.b" "--help")
+  execute_process(COMMAND ${PROGRAM} ${arguments} RESULT_VARIABLE result ERROR_VARIABLE said
+                  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  if(NOT result EQUAL 2 OR NOT said MATCHES "usage: export_triangles" OR EXISTS ${OUTPUT}.a
+     OR EXISTS ${CMAKE_CURRENT_BINARY_DIR}/--help)
+    message(FATAL_ERROR "export_triangles ${arguments}: status ${result}, said '${said}'")
+  endif()
+endforeach()
