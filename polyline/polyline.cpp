@@ -197,7 +197,7 @@ void draw_line(const line_input& in, int count, const polyline_opt* options) {
     if (count < 2) return;
     // One density for the whole line, however the global one changes meanwhile.
     const line_density density;
-    const polyline_opt opt = drawable_options(options);
+    polyline_opt opt = drawable_options(options);
     if (opt.closed) count = closed_count(in, count);
 
     int gap = 0;
@@ -208,18 +208,20 @@ void draw_line(const line_input& in, int count, const polyline_opt* options) {
         return;
     }
 
-    polyline_opt open_runs = opt;
-    open_runs.closed = false;
+    // The runs are open lines of the same options, at the same density: one context serves
+    // them all.
+    const bool closed = opt.closed;
+    opt.closed = false;
+    piece_context line(&opt);
     line_input run = in;
     int i = 0, end = count;
-    if (opt.closed && in.finite_point(0) && in.finite_point(count - 1)) {
+    if (closed && in.finite_point(0) && in.finite_point(count - 1)) {
         // The last run and the first, joined by the closing segment, drawn where the first
         // would have been; the runs between them follow as in an open line.
         int tail = count;
         while (in.finite_point(tail - 1)) --tail;
         run.first = tail;
         run.wrap_at = static_cast<std::size_t>(count);
-        piece_context line(&open_runs);
         draw_run(run, count - tail + gap, line);
         run.wrap_at = SIZE_MAX;
         i = gap;
@@ -231,7 +233,6 @@ void draw_line(const line_input& in, int count, const polyline_opt* options) {
         while (i < end && in.finite_point(i)) ++i;
         if (i - start < 2) continue;
         run.first = start;
-        piece_context line(&open_runs);
         draw_run(run, i - start, line);
     }
 }

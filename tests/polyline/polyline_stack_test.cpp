@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "holder/messages.h"
@@ -62,6 +63,11 @@ line make_line(std::vector<Vec2> points, double width, signed char style, bool f
 std::vector<line> largest_cases() {
     std::vector<line> cases;
     cases.push_back(make_line({{0, 0}, {300, 0}, {0, 10}, {300, 20}}, 400, LJ_round, true));
+    // The same hairpins closed and broken by a gap: drawn as one open run across the
+    // closing segment.
+    line broken = make_line({{0, 0}, {300, 0}, {0, 10}, {300, 20}, {std::numeric_limits<double>::quiet_NaN(), 0}, {0, 30}}, 400, LJ_round, true);
+    broken.opt.closed = true;
+    cases.push_back(broken);
     cases.push_back(make_line({{0, 0}, {40, 0}, {38, 3}}, 12, LJ_round, true));
     cases.push_back(make_line({{0, 0}, {40, 0}, {38, 3}}, 12, LJ_miter, true));
     std::vector<Vec2> zigzag;
