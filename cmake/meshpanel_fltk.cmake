@@ -8,9 +8,10 @@ set(FLTK_SKIP_FLUID ON)
 set(FLTK_SKIP_FORMS ON)
 set(FLTK_SKIP_IMAGES ON)
 
-if(MESHPANEL_BUILD_TESTS AND MESHPANEL_BUILD_DIAGNOSTICS STREQUAL "OFF")
-  message(FATAL_ERROR "meshpanel: the tests need the diagnostics library; "
-                      "set MESHPANEL_BUILD_DIAGNOSTICS to AUTO or ON, or MESHPANEL_BUILD_TESTS to OFF")
+if(meshpanel_want_programs AND MESHPANEL_BUILD_DIAGNOSTICS STREQUAL "OFF")
+  message(FATAL_ERROR "meshpanel: the programs and the tests need the diagnostics library; "
+                      "set MESHPANEL_BUILD_DIAGNOSTICS to AUTO or ON, or MESHPANEL_BUILD_PROGRAMS "
+                      "and MESHPANEL_BUILD_TESTS to OFF")
 endif()
 
 if(meshpanel_want_programs OR MESHPANEL_BUILD_DIAGNOSTICS STREQUAL "ON")
@@ -31,6 +32,8 @@ set(MESHPANEL_HAVE_DIAGNOSTICS OFF)
 if(FLTK_FOUND AND NOT MESHPANEL_BUILD_DIAGNOSTICS STREQUAL "OFF")
   set(MESHPANEL_HAVE_DIAGNOSTICS ON)
 endif()
-if(NOT MESHPANEL_HAVE_DIAGNOSTICS)
-  message(STATUS "meshpanel: the diagnostics library is off (it needs FLTK)")
+if(MESHPANEL_BUILD_DIAGNOSTICS STREQUAL "OFF")
+  message(STATUS "meshpanel: the diagnostics library is off (MESHPANEL_BUILD_DIAGNOSTICS is OFF)")
+elseif(NOT MESHPANEL_HAVE_DIAGNOSTICS)
+  message(STATUS "meshpanel: the diagnostics library is off (it needs FLTK, which was not found)")
 endif()
