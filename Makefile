@@ -88,7 +88,8 @@ bench: deps
 	build/release/bench/polyline_bench
 	valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=build/release/bench/callgrind.out \
 	  build/release/bench/peer_bench --instructions=build/release/bench/callgrind.out
-	build/release/bench/peer_bench --table-with=build/release/bench/callgrind.out.txt
+	build/release/bench/peer_bench --table-with=build/release/bench/callgrind.out.txt \
+	  --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 
 deb:
 	scripts/install-deps package

@@ -10,6 +10,7 @@
 #include <imgui.h>
 #include <valgrind/callgrind.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -184,14 +185,25 @@ int count_instructions(const std::string& prefix) {
     return 0;
 }
 
-// Keeps each run's time per point, beside the usual console output.
+// Keeps each run's time per point, beside the usual console output. With repetitions (as
+// `make bench` asks for, interleaved), a case's time is the median of its runs: other work on
+// a shared machine slows single runs by half or more, and the peer's short ones most.
 struct collecting_reporter : benchmark::ConsoleReporter {
-    std::map<std::string, double> ns_per_point;
+    std::map<std::string, std::vector<double>> runs_ns;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration)
-                ns_per_point[r.benchmark_name()] = r.GetAdjustedRealTime() / points_per_line;
+                runs_ns[r.run_name.function_name].push_back(r.GetAdjustedRealTime() / points_per_line);
         ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> median_ns_per_point() const {
+        std::map<std::string, double> m;
+        for (auto [name, times] : runs_ns) {
+            std::sort(times.begin(), times.end());
+            const std::size_t n = times.size();
+            m[name] = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+        }
+        return m;
     }
 };
 
@@ -246,8 +258,9 @@ int run_timings(int argc, char** argv, const std::string& instructions_file) {
     benchmark::Initialize(&argc, argv);
     collecting_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (auto& entry : reporter.ns_per_point) entry.second *= 1000;  // the runs report microseconds
-    print_table(p, loads, reporter.ns_per_point, read_instructions(instructions_file));
+    std::map<std::string, double> ns_per_point = reporter.median_ns_per_point();
+    for (auto& entry : ns_per_point) entry.second *= 1000;  // the runs report microseconds
+    print_table(p, loads, ns_per_point, read_instructions(instructions_file));
     return 0;
 }
 
