@@ -184,16 +184,18 @@ TEST_F(playground, clicked_points_draw_a_line_that_follows_the_width_keys_and_a_
 // Window pixels stay the scene's pixels at any size: a line clicked into the part that a
 // resize added is drawn where it was clicked.
 TEST_F(playground, a_resized_window_draws_where_the_pointer_is) {
-    XResizeWindow(display, window, 1000, 700);
+    // Moved to the corner of the test's 800x600 screen, where the whole window can be
+    // captured.
+    XMoveResizeWindow(display, window, 0, 0, 800, 560);
     XSync(display, False);
     settle("resize");
-    ASSERT_EQ(image.width, 1000);
-    ASSERT_EQ(image.height, 700);
+    ASSERT_EQ(image.width, 800);
+    ASSERT_EQ(image.height, 560);
     key('x');
-    click({150, 600});
-    click({900, 600});
-    EXPECT_TRUE(dark_at({525, 600})) << "the line from (150, 600) to (900, 600)";
-    EXPECT_TRUE(white_at({525, 560}));
+    click({780, 100});
+    click({780, 500});
+    EXPECT_TRUE(dark_at({780, 300})) << "the line from (780, 100) to (780, 500)";
+    EXPECT_TRUE(white_at({740, 300}));
 }
 
 TEST_F(playground, closed_key_adds_the_closing_segment) {
