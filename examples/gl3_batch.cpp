@@ -149,7 +149,10 @@ public:
         glClearColor(1, 1, 1, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         gpu_.draw(w(), h());
-        if (shot_ && !done) status = write_shot() ? 0 : 1;
+        if (shot_ && !done) {
+            status = write_shot() ? 0 : 1;
+            if (status != 0) std::fprintf(stderr, "gl3_batch: cannot write %s\n", shot_);
+        }
         done = true;
     }
 
@@ -163,8 +166,10 @@ private:
         FILE* f = std::fopen(shot_, "wb");
         if (!f) return false;
         std::fprintf(f, "P6\n%d %d\n255\n", w(), h());
-        for (int y = h() - 1; y >= 0; --y) std::fwrite(&rgb[size_t(y) * w() * 3], 1, size_t(w()) * 3, f);
-        return std::fclose(f) == 0;
+        bool written = true;
+        for (int y = h() - 1; y >= 0; --y)
+            written = std::fwrite(&rgb[size_t(y) * w() * 3], 1, size_t(w()) * 3, f) == size_t(w()) * 3 && written;
+        return std::fclose(f) == 0 && written;
     }
 
     const triangle_batch& batch_;

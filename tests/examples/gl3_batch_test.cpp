@@ -3,10 +3,13 @@
 // llvmpipe gives the 3.3 core context), and within two with the 8-bit upload.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "examples/gl3_batch_scene.h"
@@ -87,6 +90,20 @@ TEST(Gl3Batch, CoreProfileWindowShowsWhatFixedFunctionDrawShows) {
         write_png(dir + "/gl3_batch_core_" + c.name + ".png", core);
         const image_difference d = compare(core, fixed);
         EXPECT_LE(d.worst, c.tolerance) << "at " << d.x << "," << d.y;
+    }
+}
+
+// A shot that cannot be written is a failure, and says so.
+TEST(Gl3Batch, AnUnwritableShotFailsWithAMessage) {
+    if (!display_available()) GTEST_SKIP() << "no X display";
+    for (const char* shot : {"/nonexistent/folder/shot.ppm", "/dev/full"}) {
+        SCOPED_TRACE(shot);
+        const std::string said = std::string(MESHPANEL_ARTIFACT_DIR) + "/gl3_batch_unwritable.txt";
+        const int status = std::system((std::string(GL3_BATCH_PATH) + " --shot " + shot + " 2>" + said).c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+        std::ifstream in(said);
+        const std::string message((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(message, std::string("gl3_batch: cannot write ") + shot + "\n");
     }
 }
 
