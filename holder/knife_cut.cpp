@@ -46,9 +46,10 @@ bool on_edge(const Point& X, const Point& P, const Point& Q, double tolerance) {
 // unnormalised denominator, the cross product of edge and knife, which a short knife makes
 // small for any edge, and then gives (0, 0) or the knife's midpoint and no parameter; and
 // an edge nearly along the knife makes its point slide along the knife, off the edge or
-// away from its parameter. In each case the crossing is taken from the ends' signed areas instead: the ends lie on
-// different sides (that is why the edge is cut), so the areas differ in sign, and
-// P + (L - P)·ap / (ap - al) lies on the edge whatever the knife's length or direction.
+// away from its parameter. In each case the crossing is taken from the ends' signed areas
+// instead: the ends lie on different sides (that is why the edge is cut), so the areas
+// differ in sign, and P + (L - P)·ap / (ap - al) lies on the edge whatever the knife's
+// length or direction.
 void edge_crossing(const Point& K0, const Point& K1, const Point& P, const Point& L, Point& X,
                    double& t) {
     const int code = Point::intersect(K0, K1, P, L, X, nullptr, &t);
