@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <string>
@@ -48,21 +47,8 @@ line base_line() {
     return l;
 }
 
-// The points first..last (inclusive) of a line, as a line of their own.
-line part(const line& l, std::size_t first, std::size_t last) {
-    line p;
-    p.opt = l.opt;
-    p.ppi = l.ppi;
-    for (std::size_t i = first; i <= last; ++i) {
-        p.points.push_back(l.points[i]);
-        p.colors.push_back(l.colors[i]);
-        p.widths.push_back(l.widths[i]);
-    }
-    return p;
-}
-
 // The given points of a line, in the given order, as an open line of their own.
-line pick(const line& l, std::initializer_list<std::size_t> which) {
+line pick(const line& l, const std::vector<std::size_t>& which) {
     line p;
     p.opt = l.opt;
     p.opt.closed = false;
@@ -73,6 +59,13 @@ line pick(const line& l, std::initializer_list<std::size_t> which) {
         p.widths.push_back(l.widths[i]);
     }
     return p;
+}
+
+// The points first..last (inclusive) of a line.
+line part(const line& l, std::size_t first, std::size_t last) {
+    std::vector<std::size_t> which;
+    for (std::size_t i = first; i <= last; ++i) which.push_back(i);
+    return pick(l, which);
 }
 
 struct drawn {
