@@ -141,11 +141,16 @@ void build_points(generator& g, family f, int n, double w, std::vector<Vec2>& ou
             break;
         case family::near_reversal:
             if (i == 2) {
-                const double e = std::pow(10.0, g.uniform(-9, -1.5)) * (g.chance(0.5) ? 1 : -1);
+                const double size = std::pow(10.0, g.uniform(-9, -1.5));
+                const double e = g.chance(0.5) ? size : -size;
                 d = Vec2{-d.x - e * d.y, -d.y + e * d.x};
             }
             break;
-        case family::zigzag: len = w * g.uniform(0.05, 10) * (g.chance(0.5) ? 1 : -1); break;
+        case family::zigzag: {
+            len = w * g.uniform(0.05, 10);
+            if (!g.chance(0.5)) len = -len;
+            break;
+        }
         case family::coincident: {
             const double u = g.unit();
             len = u < 0.3 ? 0.0 : u < 0.6 ? std::pow(10.0, g.uniform(-9, -3)) : w * g.uniform(0.1, 10);
@@ -268,7 +273,10 @@ digests run_long_walks() {
     for (const signed char style : {LJ_miter, LJ_bevel, LJ_round})
         for (const double width : {1.0, 2.5, 6.0, 20.0}) {
             std::vector<Vec2> p{Vec2{2000, 2000}};
-            for (int i = 1; i < 3000; ++i) p.push_back(step(p.back(), g.direction(), g.uniform(2, 12)));
+            for (int i = 1; i < 3000; ++i) {
+                const double len = g.uniform(2, 12);  // drawn before the direction, as measured
+                p.push_back(step(p.back(), g.direction(), len));
+            }
             polyline_opt opt{};
             opt.joint_style = style;
             const Color color{0.1f, 0.3f, 0.8f, 1.0f};
@@ -286,6 +294,14 @@ digests run_long_walks() {
     return {direct.h, batched.h};
 }
 
+// A point within lo..hi on both axes, its y drawn first. The arguments of one call are
+// evaluated in no set order, so each draw that the digests depend on is a statement of its
+// own, in the order in which the digests were measured.
+Point random_point(generator& g, double lo, double hi) {
+    const double y = g.uniform(lo, hi);
+    return Point(g.uniform(lo, hi), y);
+}
+
 // Holders used directly: random pushes, doubled pushes, appends and flushes in every mode,
 // past the capacity again and again.
 std::uint64_t run_holder_sequences() {
@@ -301,16 +317,20 @@ std::uint64_t run_holder_sequences() {
         vertex_array_holder h;
         vertex_array_holder other;
         h.set_gl_draw_mode(modes[g.below(10)]);
-        for (int k = g.below(12); k > 0; --k)
-            other.push(Point(g.uniform(0, 99), g.uniform(0, 99)), Color{0.5f, 0.25f, 1, 1}, g.chance(0.5));
+        for (int k = g.below(12); k > 0; --k) {
+            const bool repeat = g.chance(0.5);
+            other.push(random_point(g, 0, 99), Color{0.5f, 0.25f, 1, 1}, repeat);
+        }
         for (int op = 0; op < 1200; ++op) {
-            const Point P(g.uniform(-500, 500), g.uniform(-500, 500));
+            const Point P = random_point(g, -500, 500);
             const Color C{static_cast<float>(g.unit()), 0.5f, 0.25f, static_cast<float>(g.unit())};
             const int what = g.below(100);
             if (what < 70) {
                 d.word(static_cast<std::uint64_t>(h.push(P, C, g.chance(0.3))));
             } else if (what < 80) {
-                h.push3(P, P * 0.5, P * 0.25, C, C, C, g.chance(0.5), g.chance(0.5), g.chance(0.5));
+                bool repeat[3];
+                for (int k = 2; k >= 0; --k) repeat[k] = g.chance(0.5);
+                h.push3(P, P * 0.5, P * 0.25, C, C, C, repeat[0], repeat[1], repeat[2]);
             } else if (what < 88) {
                 h.repeat_next_push = true;
             } else if (what < 92) {
