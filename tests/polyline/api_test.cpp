@@ -100,7 +100,7 @@ struct three_members {
     double x, y, z;
 };
 struct static_members {
-    static double x, y;
+    static constexpr double x = 0, y = 0;
     double a, b;
 };
 static_assert(is_xy_record<float_point>::value && is_xy_record<double_point>::value, "");
