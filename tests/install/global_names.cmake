@@ -2,11 +2,14 @@
 # Fails when a library defines an external symbol outside namespace meshpanel. Allowed:
 # names in meshpanel (functions, variables, and their vtables, typeinfo, guard variables
 # and TLS wrappers), and the instantiations of the standard library's templates
-# (std::, __gnu_cxx::) that its inline code leaves behind as weak symbols, and what the
-# compiler adds: the exception personality's reference, the 32-bit x86 PIC thunks, and
-# AddressSanitizer's ODR indicator beside each meshpanel global.
-set(meshpanel_name "_Z(T[VITSHW]|GV)?Z?N?[KVrOR]*(9meshpanel|St|9__gnu_cxx)")
-set(allowed "^((__odr_asan\\.)?${meshpanel_name}|DW\\.ref\\.__gxx_personality_v0$|__x86\\.get_pc_thunk\\.[a-z]+$)")
+# (std::, with its short forms such as Sa for std::allocator, and __gnu_cxx::) and the
+# placement forms of operator new and delete that its inline code leaves behind as weak
+# symbols in an unoptimised build, and what the compiler adds: the exception personality's
+# reference, the 32-bit x86 PIC thunks, and AddressSanitizer's ODR indicator beside each
+# meshpanel global.
+set(meshpanel_name "_Z(T[VITSHW]|GV)?Z?N?[KVrOR]*(9meshpanel|St|S[abdios]|9__gnu_cxx)")
+set(placement "_Zn[wa][jm]Pv$|_Zd[la]PvS_$")
+set(allowed "^((__odr_asan\\.)?${meshpanel_name}|${placement}|DW\\.ref\\.__gxx_personality_v0$|__x86\\.get_pc_thunk\\.[a-z]+$)")
 set(found)
 foreach(archive IN LISTS ARCHIVES)
   execute_process(COMMAND ${NM} --defined-only --extern-only --format=posix ${archive}

@@ -22,10 +22,14 @@ using namespace meshpanel;
 namespace {
 
 // The figure the README states for the release builds (x86-64 and 32-bit x86). Under the
-// sanitizers every local array carries red zones, and the figure grows accordingly.
+// sanitizers every local array carries red zones, and unoptimised, every temporary has a
+// slot of its own: the figures grow accordingly.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr std::size_t stated_stack = 32 * 1024;
 constexpr std::size_t margin = 32 * 1024;
+#elif !defined(__OPTIMIZE__)
+constexpr std::size_t stated_stack = 20 * 1024;
+constexpr std::size_t margin = 8 * 1024;
 #else
 constexpr std::size_t stated_stack = 15 * 1024;
 // For the thread's start-up and its thread-local storage, which glibc carves out of the
