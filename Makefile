@@ -3,7 +3,7 @@
 #   make playground  the same for meshpanel-playground, make gallery for the polyline gallery
 #   make pictures    the README's pictures in docs/, each drawn under a private Xvfb
 #   make test        install the rest, build and run every test: native, 32-bit x86, clang,
-#                    sanitizers, then each fuzz target for 30 s
+#                    sanitizers, unoptimised, then each fuzz target for 30 s
 #   make fuzz        each fuzz target for FUZZ_SECONDS (default 300)
 #   make bench       the benchmarks and the table against the peer
 #   make deb         the Debian packages of the libraries and headers, in build/package
@@ -76,7 +76,7 @@ pictures: rundeps
 	$(call headless,meshpanel playground,playground/meshpanel-playground,docs/playground.png)
 
 test: deps
-	JOBS=$(JOBS) scripts/test-all release i386 clang sanitize
+	JOBS=$(JOBS) scripts/test-all release i386 clang sanitize dev
 	JOBS=$(JOBS) FUZZ_SEED=1 scripts/fuzz-all 30
 
 fuzz: deps
