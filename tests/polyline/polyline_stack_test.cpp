@@ -30,6 +30,10 @@ constexpr std::size_t margin = 32 * 1024;
 #elif !defined(__OPTIMIZE__)
 constexpr std::size_t stated_stack = 20 * 1024;
 constexpr std::size_t margin = 8 * 1024;
+#elif defined(__AVX__)
+// Built for wider vector registers (-march=native), frames are aligned to 32 or 64 bytes.
+constexpr std::size_t stated_stack = 16 * 1024;
+constexpr std::size_t margin = 8 * 1024;
 #else
 constexpr std::size_t stated_stack = 15 * 1024;
 // For the thread's start-up and its thread-local storage, which glibc carves out of the
