@@ -73,7 +73,9 @@ public:
     void push(const vertex_array_holder& other);
 
     /// The position in slot i.
-    Point get(int i) const { return Point(xy[i * 2], xy[i * 2 + 1]); }
+    Point get(int i) const {
+        return Point(static_cast<double>(xy[i * 2]), static_cast<double>(xy[i * 2 + 1]));
+    }
     /// The colour in slot i, as stored (a transparent push stored alpha 0).
     Color get_color(int i) const {
         return Color{rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2], rgba[i * 4 + 3]};
