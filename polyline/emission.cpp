@@ -10,6 +10,10 @@
 
 namespace meshpanel {
 
+// Checked here rather than in the header: an exact comparison of doubles in a header
+// warns in every program that includes it with -Wfloat-equal.
+static_assert(default_miter_switch_cos == 0.979386, "the default miter limit keeps the old switch");
+
 namespace {
 
 // The finest angle step a round joint may take. An arc spans at most half a turn, so at

@@ -20,7 +20,6 @@ constexpr double miter_switch_cos(double miter_limit) {
 
 /// The switching cosine of the default miter limit: 0.979386, the tessellator's switch of old.
 constexpr double default_miter_switch_cos = miter_switch_cos(ostrel_default_miter_limit);
-static_assert(default_miter_switch_cos == 0.979386, "the default miter limit keeps the old switch");
 
 /// Marks a point without a joint (the ends of a piece).
 constexpr signed char LJ_end = 101;
