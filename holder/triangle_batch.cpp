@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <stdexcept>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -91,10 +92,15 @@ void triangle_batch::reserve(std::size_t vertices, std::size_t indices) {
 }
 
 void triangle_batch::reserve_vertices(std::size_t vertices) {
-    if (positions_.size() >= 2 * vertices) return;
-    positions_.resize(2 * vertices);
+    if (positions_.size() / 2 >= vertices) return;
+    // Refused before anything changes: four floats a vertex would wrap round to a small size.
+    if (vertices > colors_.max_size() / 4) throw std::length_error("triangle_batch: too many vertices to reserve");
+    // The size of positions_ is what a recording takes for the room it has, so it grows
+    // last: when an allocation fails part way, the colour arrays are the larger ones, and no
+    // vertex is written past their end.
     colors_.resize(4 * vertices);
     colors8_.resize(4 * vertices);
+    positions_.resize(2 * vertices);
 }
 
 void triangle_batch::grow_vertices() {

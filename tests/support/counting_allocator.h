@@ -1,6 +1,7 @@
 // Replaces the global allocation functions with counting ones: include it in exactly one
 // source file of a test binary of its own. Counting is on only while `counting` is set, so
-// the test's own containers and the framework allocate freely.
+// the test's own containers and the framework allocate freely. An allocation can be made to
+// fail on purpose (refuse_above).
 #pragma once
 
 #include <cstdlib>
@@ -10,12 +11,15 @@ namespace {
 
 bool counting = false;
 long allocations = 0;
+// Requests of more bytes than this fail with std::bad_alloc, as they would once memory runs out.
+std::size_t refuse_above = static_cast<std::size_t>(-1);
 
 void note_allocation() {
     if (counting) ++allocations;
 }
 
 void* allocate(std::size_t size) {
+    if (size > refuse_above) throw std::bad_alloc();
     note_allocation();
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
