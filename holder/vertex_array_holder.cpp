@@ -58,15 +58,24 @@ int carry_over(vertex_array_holder& h) {
 
 }  // namespace
 
+int vertex_array_holder::draw_full() {
+    // A sink may throw out of the draw. The carry-over is made all the same: a holder left
+    // full would store its next push past the arrays.
+    try {
+        draw();
+    } catch (...) {
+        carry_over(*this);
+        throw;
+    }
+    return carry_over(*this);
+}
+
 int vertex_array_holder::push_filling(const Point& P, const Color& C, bool transparent) {
     int slot = vertex_count;
     store(slot, P, C, transparent);
     ++vertex_count;
     if (!repeat_next_push) {
-        if (vertex_count == holder_capacity) {
-            draw();
-            slot = carry_over(*this);
-        }
+        if (vertex_count == holder_capacity) slot = draw_full();
         return slot;
     }
     return push_with_copy(slot);
@@ -78,10 +87,7 @@ int vertex_array_holder::push_with_copy(int slot) {
     // keeps nothing at the flush still owes the next primitive this vertex's copy.
     const Point stored = get(slot);
     const Color stored_color = get_color(slot);
-    if (vertex_count == holder_capacity) {
-        draw();
-        slot = carry_over(*this);
-    }
+    if (vertex_count == holder_capacity) slot = draw_full();
     // When the copy is the push that fills the holder, the flush moves or drops the
     // original; when the original's flush dropped it, the copy is all that is held. Either
     // way the copy's slot is the one to report.

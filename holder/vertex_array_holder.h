@@ -115,6 +115,8 @@ private:
                        bool trans1, bool trans2, bool trans3);
     /// The rest of a push whose vertex, already stored in `slot`, is to be doubled.
     int push_with_copy(int slot);
+    /// Draws the full holder and carries over; returns the slot the last vertex went to.
+    int draw_full();
 };
 
 /// What a holder's draw hands to OpenGL when no sink is installed: the vertex and colour

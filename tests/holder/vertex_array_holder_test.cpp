@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,54 @@ TEST(VertexArrayHolderTest, CountStaysBelowCapacityAfterEveryPush) {
                 ASSERT_LE(h.get_count(), holder_capacity - 1) << "mode " << mode << " push " << n;
             }
             for (const recorded_draw& d : rec.sink.draws) EXPECT_EQ(d.vertices.size(), 256u);
+        }
+    }
+}
+
+// A sink that throws out of its first draw, then records like any other.
+struct throwing_once_sink : recording_sink {
+    bool thrown = false;
+    void draw_arrays(int mode, const float* xy, const float* rgba, int count) override {
+        if (!thrown) {
+            thrown = true;
+            throw std::runtime_error("sink failed");
+        }
+        recording_sink::draw_arrays(mode, xy, rgba, count);
+    }
+};
+
+// The push whose flush the sink throws out of still carries over: the holder is not left
+// full, where its next push would be stored past the arrays, and the primitive goes on.
+TEST(VertexArrayHolderTest, ASinkThatThrowsOutOfAFlushLeavesTheHolderCarriedOver) {
+    for (int mode = 0; mode <= 9; ++mode) {
+        for (bool repeat : {false, true}) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + (repeat ? ", repeated push" : ""));
+            throwing_once_sink sink;
+            const scoped_vertex_sink scope(sink);
+            vertex_array_holder h;
+            h.set_gl_draw_mode(mode);
+            push_stream(h, 0, 255);
+            h.repeat_next_push = repeat;
+            EXPECT_THROW(h.push(stream_point(255), stream_color(255), false), std::runtime_error);
+            ASSERT_LE(h.get_count(), holder_capacity - 1);
+
+            vertex_array_holder reference;
+            reference.set_gl_draw_mode(mode);
+            push_stream(reference, 0, 255);
+            reference.repeat_next_push = repeat;
+            {
+                recorder rec;
+                reference.push(stream_point(255), stream_color(255), false);
+            }
+            ASSERT_EQ(h.get_count(), reference.get_count() - (repeat ? 1 : 0));
+            for (int slot = 0; slot < h.get_count(); ++slot) {
+                EXPECT_EQ(h.get(slot).x, reference.get(slot).x) << "slot " << slot;
+                EXPECT_EQ(h.get_color(slot).r, reference.get_color(slot).r) << "slot " << slot;
+            }
+
+            push_stream(h, 256, 600);
+            ASSERT_LE(h.get_count(), holder_capacity - 1);
+            for (const recorded_draw& d : sink.draws) EXPECT_EQ(d.vertices.size(), 256u);
         }
     }
 }
