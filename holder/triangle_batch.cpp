@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -82,6 +83,38 @@ bool is_triangle_mode(int mode) {
 
 triangle_batch::triangle_batch(std::size_t vertex_limit)
     : limit_(std::min(vertex_limit, max_vertices)), cache_(cache_size, no_index), local_(holder_capacity) {}
+
+// The moved-from batch's arrays are empty, its cache too: its next draw makes a new cache.
+triangle_batch::triangle_batch(triangle_batch&& other) noexcept
+    : limit_(other.limit_),
+      vertices_(std::exchange(other.vertices_, 0)),
+      indices_count_(std::exchange(other.indices_count_, 0)),
+      positions_(std::move(other.positions_)),
+      colors_(std::move(other.colors_)),
+      colors8_(std::move(other.colors8_)),
+      indices_(std::move(other.indices_)),
+      cache_(std::move(other.cache_)),
+      local_(std::move(other.local_)),
+      refused_(std::exchange(other.refused_, 0)),
+      skipped_(std::exchange(other.skipped_, 0)) {}
+
+// Swapped and the other cleared: the moved-from batch keeps this one's arrays, whole and
+// consistent with its counters, and no allocation is needed.
+triangle_batch& triangle_batch::operator=(triangle_batch&& other) noexcept {
+    std::swap(limit_, other.limit_);
+    std::swap(vertices_, other.vertices_);
+    std::swap(indices_count_, other.indices_count_);
+    positions_.swap(other.positions_);
+    colors_.swap(other.colors_);
+    colors8_.swap(other.colors8_);
+    indices_.swap(other.indices_);
+    cache_.swap(other.cache_);
+    local_.swap(other.local_);
+    std::swap(refused_, other.refused_);
+    std::swap(skipped_, other.skipped_);
+    other.clear();
+    return *this;
+}
 
 void triangle_batch::reserve(std::size_t vertices, std::size_t indices) {
     reserve_vertices(vertices);
@@ -311,6 +344,7 @@ bool triangle_batch::add_triangles(int mode, const float* xy, const float* rgba,
     }
     const std::size_t vertices_before = vertices_;
     const std::size_t indices_before = indices_count_;
+    if (cache_.empty()) cache_.assign(cache_size, no_index);  // moved from
     if (mode != draw_triangles && local_.size() < static_cast<std::size_t>(count))
         local_.resize(static_cast<std::size_t>(count));
     if (add_triangles(mode, xy, rgba, count)) return;

@@ -35,6 +35,18 @@ public:
     /// `vertex_limit` caps vertex_count() (at most max_vertices; 65535 suits 16-bit indices).
     explicit triangle_batch(std::size_t vertex_limit = max_vertices);
 
+    ///@{
+    /// A copy records on from where the original is.
+    triangle_batch(const triangle_batch&) = default;
+    triangle_batch& operator=(const triangle_batch&) = default;
+    ///@}
+    ///@{
+    /// Hands the mesh, the counters and the limit over; the moved-from batch is left empty,
+    /// as after clear(), and records again.
+    triangle_batch(triangle_batch&& other) noexcept;
+    triangle_batch& operator=(triangle_batch&& other) noexcept;
+    ///@}
+
     /// Grows the arrays so that this many vertices and indices fit without allocating, and
     /// a single draw of up to that many vertices.
     void reserve(std::size_t vertices, std::size_t indices);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "holder/triangle_batch.h"
@@ -204,6 +205,28 @@ TEST(TriangleBatch, ClearEmptiesTheBatchAndItsCounters) {
     EXPECT_EQ(batch.skipped_draws(), 0u);
     hand_over(batch, draw_triangle_fan, {A, C, D});
     expect_triangles(batch, {{A, C, D}});
+}
+
+// Moving a batch hands its mesh over and leaves an empty batch behind, one that records again
+// (a renderer that moves out the finished frame's batch and goes on with the same object).
+TEST(TriangleBatch, AMovedFromBatchIsEmptyAndRecordsAgain) {
+    triangle_batch first;
+    hand_over(first, draw_triangle_strip, {A, B, C, D});
+    triangle_batch second(std::move(first));
+    expect_triangles(second, {{A, B, C}, {C, B, D}});
+
+    triangle_batch third;
+    hand_over(third, draw_triangles, {E, F, G});
+    third = std::move(second);
+    expect_triangles(third, {{A, B, C}, {C, B, D}});
+
+    for (triangle_batch* moved : {&first, &second}) {
+        ASSERT_EQ(moved->vertex_count(), 0u);
+        ASSERT_EQ(moved->index_count(), 0u);
+        hand_over(*moved, draw_triangles, {C, D, E});
+        hand_over(*moved, draw_triangle_fan, {A, C, D, B});
+        expect_triangles(*moved, {{C, D, E}, {A, C, D}, {A, D, B}});
+    }
 }
 
 // A draw long enough that its colours lie past 2^31 floats: NaN triangles, which are flat and
