@@ -81,14 +81,15 @@ protected:
         move_to(from);
         button(1, true);
         // FLTK sends one motion for all the pointer moves it finds queued, and only once
-        // the queue is empty: moves and release at one go would skip the drag.
+        // the queue is empty: a move still queued when the release arrives is lost, and a
+        // program slow to draw (a loaded machine) lets the last moves queue up with it.
+        // Each step moves the dragged point, so a changed picture shows the step was taken
+        // in; only then does the next move, and at the end the release, follow.
         for (int k = 1; k <= 8; ++k) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
             move_to({from.x + (to.x - from.x) * k / 8, from.y + (to.y - from.y) * k / 8});
+            settle("a step of the drag");
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
         button(1, false);
-        settle("drag");
     }
     void key(KeySym sym, bool expect_change = true) {
         const KeyCode code = XKeysymToKeycode(display, sym);
