@@ -64,6 +64,9 @@ if(NOT SYSTEM_INSTALL OR NOT uid STREQUAL "0" OR status MATCHES "^ii")
                  "release build and no meshpanel package installed")
   return()
 endif()
+# dpkg -i and -r refuse to run unless ldconfig and start-stop-daemon are on PATH, and those
+# live in the sbin folders, which a root shell's PATH does not always name (su without -).
+set(ENV{PATH} "$ENV{PATH}:/usr/local/sbin:/usr/sbin:/sbin")
 # A failed dpkg -i may still leave a package half installed: it is removed all the same.
 execute_process(COMMAND dpkg -i ${debs} RESULT_VARIABLE installed OUTPUT_VARIABLE install_out
                 ERROR_VARIABLE install_out)
