@@ -19,6 +19,13 @@ using namespace meshpanel;
 
 namespace {
 
+// A word for the shell, whatever it holds: a build folder may have spaces in its path.
+std::string quoted(const std::string& word) {
+    std::string q = "'";
+    for (const char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
 // A binary PPM as the example writes it; an empty image when the file is not one.
 pixel_image read_ppm(const std::string& path) {
     pixel_image im;
@@ -83,7 +90,7 @@ TEST(Gl3Batch, CoreProfileWindowShowsWhatFixedFunctionDrawShows) {
         SCOPED_TRACE(c.name);
         const std::string shot = dir + "/gl3_batch_" + c.name + ".ppm";
         std::remove(shot.c_str());
-        ASSERT_EQ(std::system((std::string(GL3_BATCH_PATH) + " " + c.option + " --shot " + shot).c_str()), 0);
+        ASSERT_EQ(std::system((quoted(GL3_BATCH_PATH) + " " + c.option + " --shot " + quoted(shot)).c_str()), 0);
         const pixel_image core = read_ppm(shot);
         ASSERT_EQ(core.width, gl3_example_width);
         ASSERT_EQ(core.height, gl3_example_height);
@@ -99,7 +106,8 @@ TEST(Gl3Batch, AnUnwritableShotFailsWithAMessage) {
     for (const char* shot : {"/nonexistent/folder/shot.ppm", "/dev/full"}) {
         SCOPED_TRACE(shot);
         const std::string said = std::string(MESHPANEL_ARTIFACT_DIR) + "/gl3_batch_unwritable.txt";
-        const int status = std::system((std::string(GL3_BATCH_PATH) + " --shot " + shot + " 2>" + said).c_str());
+        const int status =
+            std::system((quoted(GL3_BATCH_PATH) + " --shot " + quoted(shot) + " 2>" + quoted(said)).c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
         std::ifstream in(said);
         const std::string message((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
