@@ -99,9 +99,11 @@ triangle_batch::triangle_batch(triangle_batch&& other) noexcept
       skipped_(std::exchange(other.skipped_, 0)) {}
 
 // Swapped and the other cleared: the moved-from batch keeps this one's arrays, whole and
-// consistent with its counters, and no allocation is needed.
+// consistent with its counters, and no allocation is needed. The limit is copied, not
+// swapped: the moved-from batch records on under its own, as after a move construction (a
+// batch capped for 16-bit indices must not take this one's larger cap).
 triangle_batch& triangle_batch::operator=(triangle_batch&& other) noexcept {
-    std::swap(limit_, other.limit_);
+    limit_ = other.limit_;
     std::swap(vertices_, other.vertices_);
     std::swap(indices_count_, other.indices_count_);
     positions_.swap(other.positions_);

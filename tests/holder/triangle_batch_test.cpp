@@ -229,6 +229,27 @@ TEST(TriangleBatch, AMovedFromBatchIsEmptyAndRecordsAgain) {
     }
 }
 
+// A batch capped for 16-bit indices stays capped when it is moved from: a renderer that moves
+// the frame's batch out into one of the default limit goes on recording under its own cap.
+TEST(TriangleBatch, AMovedFromBatchKeepsItsVertexLimit) {
+    triangle_batch small(3);
+    triangle_batch large;
+    large = std::move(small);
+    EXPECT_EQ(large.vertex_limit(), 3u);
+    EXPECT_EQ(small.vertex_limit(), 3u);
+    {
+        const message_capture capture;
+        hand_over(small, draw_triangle_strip, {A, B, C, D});
+    }
+    EXPECT_EQ(small.refused_draws(), 1u);
+    EXPECT_EQ(small.vertex_count(), 0u);
+
+    triangle_batch capped(3);
+    const triangle_batch taken(std::move(capped));
+    EXPECT_EQ(taken.vertex_limit(), 3u);
+    EXPECT_EQ(capped.vertex_limit(), 3u);
+}
+
 // A draw long enough that its colours lie past 2^31 floats: NaN triangles, which are flat and
 // dropped, up to one real triangle at the end.
 TEST(TriangleBatch, ReadsTheVerticesOfAVeryLongDrawWhereTheyAre) {
