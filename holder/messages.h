@@ -1,7 +1,8 @@
 /// @file
 /// Where the toolkit's diagnostic lines go. They report geometry that could not be built as
-/// asked ("intersection failed: ...", "trapped in loop: ...") and a holder refusing vertices;
-/// the drawing goes on in each case, so they are information, not errors.
+/// asked ("intersection failed: ...", "trapped in loop: ..."), where the line is drawn all the
+/// same, and what was refused and is not drawn: vertices a holder or a triangle batch would
+/// not take, and a polyline of more points than an int holds.
 #pragma once
 
 namespace meshpanel {
