@@ -27,16 +27,24 @@ struct _st_knife_cut {
     int T2c;
 };
 
-/// Returns how many of the triangle's vertices lie on the reference side (0..3).
+/// Returns how many of the triangle's vertices lie on the reference side (0..3). Sides are
+/// told by the sign of Point::signed_area alone: a vertex on the line counts as far side when
+/// Kref's area is positive, else as reference side. So with Kref on the line the reference
+/// side is the one of negative area, and with K0 = K1 every vertex is on it.
 int triangle_knife_cut(const Point& K0, const Point& K1, const Point& Kref, _st_knife_cut& cut);
 
-/// Keeps, in place, only the far-side part of every whole triangle of the holder. A trailing
-/// partial triangle stays last and untouched; the holder's repeat_next_push, if set, is left
-/// for the caller's next push (the cut's own vertices are not doubled).
+/// Keeps, in place, only the far-side part of every whole triangle of the holder. A triangle
+/// wholly on the reference side is collapsed onto its first vertex, so the count never
+/// shrinks; a split that leaves a quadrilateral appends its second triangle, and where that
+/// would fill the holder it is dropped with the holder's refusal message instead (a flush
+/// mid-pass would move the slots being cut). A trailing partial triangle stays last and
+/// untouched; the holder's repeat_next_push, if set, is left for the caller's next push (the
+/// cut's own vertices are not doubled).
 void vah_knife_cut(vertex_array_holder& holder, const Point& K0, const Point& K1, const Point& Kref);
 
 /// Appends to target what of every whole source triangle lies outside the wedge at apex K1
-/// between the rays towards K0 and K2. The source is not changed.
+/// between the rays towards K0 and K2. The source is not changed; a target that fills up
+/// draws and carries over, as any holder does.
 void vah_dual_knife_cut(vertex_array_holder& source, vertex_array_holder& target,
                         const Point& K0, const Point& K1, const Point& K2);
 
