@@ -49,7 +49,8 @@ public:
     void perpen() { const double t = x; x = -y; y = t; }
 
     /// Scales to unit length unless the vector is too short to have a direction; returns
-    /// the length it had, which callers keep.
+    /// the length it had, which callers keep. A vector with an infinite or NaN coordinate has
+    /// none either: it does not come out of unit length.
     double normalize() {
         const double L = length();
         if (L > ostrel_min_alw) {
@@ -142,7 +143,11 @@ public:
     /// Intersects the infinite lines P1P2 and P3P4. Codes: 0 parallel, 1 within both
     /// segments, 2 coincident, 3 outside P1P2 only, 4 outside P3P4 only, 5 outside both.
     /// The parameters (ua along P1 -> P2, ub along P3 -> P4) are written only for the codes
-    /// that have them (1, 3, 4, 5), and only through pointers that are not null.
+    /// that have them (1, 3, 4, 5), and only through pointers that are not null. Pout is
+    /// the crossing, or (0, 0) for code 0 and the midpoint of P1P2 for code 2. Parallel is
+    /// decided on the unscaled cross product of the two directions by negligible(): segments
+    /// whose lengths multiply to less than ostrel_min_alw count as parallel (or coincident)
+    /// at any angle.
     static int intersect(const Point& P1, const Point& P2, const Point& P3, const Point& P4,
                          Point& Pout, double* ua_out, double* ub_out) {
         const double denominator = (P4.y - P3.y) * (P2.x - P1.x) - (P4.x - P3.x) * (P2.y - P1.y);
