@@ -15,7 +15,7 @@ struct Color {
 /// Channel by number: 0 r, 1 g, 2 b; any other number gives r (alpha is not reachable).
 float& Color_get(Color& c, int channel);
 
-/// A·(1 − t) + B·t in all four channels, t clamped to 0..1 first.
+/// A·(1 − t) + B·t in all four channels, t clamped to 0..1 first (a NaN t as 0: A).
 Color Color_between(const Color& A, const Color& B, float t);
 
 ///@{
@@ -27,7 +27,8 @@ void lineartosRGB(Color& c, bool exact);
 
 ///@{
 /// h in degrees, 0 up to but excluding 360 (−1 for black, 0 for any other grey), s and v in
-/// 0..1. HSVtoRGB takes 360 as 0.
+/// 0..1. HSVtoRGB takes 360 as 0 but wraps no other hue: one below 0 or above 360 takes the
+/// formula of the last sector, 300 to 360 (−30 gives 330's colour, 420 gives 300's).
 void RGBtoHSV(float r, float g, float b, float* h, float* s, float* v);
 void HSVtoRGB(float* r, float* g, float* b, float h, float s, float v);
 ///@}
