@@ -14,7 +14,10 @@ constexpr double ostrel_pi = 3.141592653589793;
 
 /// Walks angle1 -> angle2 (radians, anticlockwise on screen) in steps of dangle, pushing at
 /// each angle the vertex on radius r1 (C1) and then the one on radius r2, or
-/// *apparent_centre, (C2). Never spans more than half a turn.
+/// *apparent_centre, (C2). Ends less than a full turn apart are joined the short way round,
+/// never more than half a turn. With ignore_ends the two end angles get no pair. A walk is
+/// cut off after 102 pairs with a "trapped in loop: ..." message, so a step of 0, or one
+/// too small for the span, never finishes the arc.
 void inner_arc(vertex_array_holder& holder, const Point& P, const Color& C1, const Color& C2,
                float dangle, float angle1, float angle2, float r1, float r2, bool ignore_ends,
                Point* apparent_centre);
