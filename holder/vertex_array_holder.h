@@ -25,7 +25,7 @@ public:
     int vertex_count;
     /// The primitive mode of the draw call: one of the draw_ constants (OpenGL's numbers).
     int draw_mode;
-    bool repeat_next_push;  ///< the next push stores its vertex twice
+    bool repeat_next_push;  ///< the next vertex push stores its vertex twice (a holder append leaves it set)
     /// Positions, two floats per slot.
     float xy[holder_capacity * 2];
     /// Colours, four floats per slot (r, g, b, a).
@@ -42,7 +42,8 @@ public:
     /// Appends one vertex (alpha 0 when transparent) and returns its slot. When this push
     /// fills the holder and the flush runs, the slot is where the carry-over put the vertex
     /// (0 or 1), or -1 when the mode keeps no copy of it. With repeat_next_push set the
-    /// copy follows even a flush that kept nothing, and its slot is then the one returned.
+    /// copy follows even a flush that kept nothing; its slot is the one returned then, and
+    /// also when the copy's own push is the one that fills the holder.
     int push(const Point& P, const Color& C, bool transparent) {
         // Most pushes leave room behind them and owe no copy: they only store. A push that
         // fills the holder, or one to be doubled, takes the path that flushes and copies.
