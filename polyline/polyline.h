@@ -20,18 +20,18 @@ constexpr signed char LJ_bevel = 1;
 /// A joint filled with an arc around the point.
 constexpr signed char LJ_round = 2;
 
-/// Cap styles for the two ends of an open line. The fading cap ends the core one pixel short
-/// of the end point (fade_scale pixels when the caps are scaled) and fades it out over the
-/// rest. The others are the caps of other stroke APIs, their rims fading over the same band
-/// as the side rims: butt ends the line at the end point (alpha half way across the end
-/// point's line), square extends it by half the width, round ends it in a half disc of the
-/// end's width around the end point.
-constexpr signed char LC_fade = 0;  ///< the core fades out beyond the end point
-/// The core ends at the end point.
+/// Cap styles for the two ends of an open line; any other value draws the fading cap. The
+/// fading cap ends the core one pixel short of the end point (fade_scale pixels when the caps
+/// are scaled) and fades it out over the rest. The others are the caps of other stroke APIs,
+/// their rims fading over the same band as the side rims: butt ends the line at the end
+/// point (alpha half way across the end point's line), square extends it by half the width,
+/// round ends it in a half disc of the end's width around the end point.
+constexpr signed char LC_fade = 0;  ///< the core fades out before the end point, reaching 0 there
+/// The line ends at the end point: the core stops half the fade short of it.
 constexpr signed char LC_butt = 1;
 /// A half disc beyond the end point.
 constexpr signed char LC_round = 2;
-/// The core goes on half a width beyond the end point.
+/// The line goes on half a width beyond the end point.
 constexpr signed char LC_square = 3;
 
 /// The miter limit the tessellator has always used: a miter joint whose tip would reach
@@ -53,10 +53,12 @@ struct polyline_opt {
     double fade_scale = 1.0;
     bool cap_fade_unscaled = false;   ///< ... but not the caps
     bool side_fade_unscaled = false;  ///< ... but not the side rims
-    bool closed = false;              ///< join the last point back to the first
+    /// Join the last point back to the first, without caps. A last point equal to the first
+    /// is dropped; a line of two points after that is drawn open, with its caps.
+    bool closed = false;
     signed char cap = LC_fade;        ///< how an open line ends
     /// Miter joints whose miter length over the width reaches this become bevels; at 1 or
-    /// less every miter is a bevel.
+    /// less (or NaN) every miter is a bevel.
     double miter_limit = ostrel_default_miter_limit;
 };
 
@@ -87,7 +89,10 @@ private:
 };
 
 /// Draws the polyline of `count` points; fewer than two points or a null array draw
-/// nothing. `options` may be null: miter joints, no fade scaling.
+/// nothing. `options` may be null: miter joints, no fade scaling. A point with a coordinate
+/// that is NaN, infinite or beyond ±1e30 is a gap: each run of two or more points between
+/// gaps is drawn as an open line of its own, with its caps (in a closed line the run through
+/// the last point goes on through the first).
 void polyline(const Vec2* points, const Color* colors, const double* widths, int count,
               const polyline_opt* options);
 
