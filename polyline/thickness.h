@@ -26,7 +26,10 @@ private:
 void determine_t_r(double w, double& t, double& r);
 
 /// For the segment P1 -> P2 at width w: T and R perpendicular to it (lengths t and r), C
-/// its unit direction. Every pointer may be null; that output is then skipped.
+/// its unit direction. Every pointer may be null; that output is then skipped. A width above
+/// 0 and up to 1 along an axis has t 0.5 and r 0, a hard one-pixel core; a negative or NaN
+/// width t 1 and r 0. A segment no longer than ostrel_min_alw is not normalized: coincident
+/// points give zero vectors, though t and r are still written.
 void make_T_R_C(const Point& P1, const Point& P2, Point* T, Point* R, Point* C, double w,
                 const polyline_opt& options, double* fade_out, double* thickness_out,
                 float* length_out);
