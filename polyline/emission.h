@@ -73,7 +73,8 @@ void push_quad(vertex_array_holder& holder, const Point& Q0, const Point& Q1, co
 bool quad_is_reflexed(const Point& Q0, const Point& Q1, const Point& Q2, const Point& Q3);
 
 /// Continues a strip from the holder's last two vertices with A and B, in whichever order
-/// keeps it from folding over.
+/// keeps it from folding over. The holder must hold two: with fewer, the order is chosen
+/// from slots behind its count.
 void push_quad_safe(vertex_array_holder& holder, const Point& A, const Color& KA, bool tA,
                     const Point& B, const Color& KB, bool tB);
 
