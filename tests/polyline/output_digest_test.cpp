@@ -355,7 +355,10 @@ struct expected_family {
     family f;
     int lines, longest;
     std::uint64_t direct, batch;
-    std::uint64_t direct_32, batch_32;  // on 32-bit x86, where they differ (else 0)
+    // On 32-bit x86, where they differ (else 0). The C library's std::exp is other code
+    // there, and pick_width's exp gives a few lines another last bit, which shows in the
+    // reversal family's draws; from the same points the tessellator draws the same bits.
+    std::uint64_t direct_32, batch_32;
 };
 
 constexpr bool on_32_bit_x86 = sizeof(void*) == 4;
