@@ -355,8 +355,8 @@ struct expected_family {
     family f;
     int lines, longest;
     std::uint64_t direct, batch;
-    // On 32-bit x86, where they differ (else 0). The C library's std::exp is other code
-    // there, and pick_width's exp gives a few lines another last bit, which shows in the
+    // On 32-bit x86, where they differ (else 0). The C library's std::exp and std::pow are
+    // other code there and give a few generated lines another last bit, which shows in the
     // reversal family's draws; from the same points the tessellator draws the same bits.
     std::uint64_t direct_32, batch_32;
 };
