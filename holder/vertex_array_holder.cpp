@@ -59,14 +59,18 @@ int carry_over(vertex_array_holder& h) {
 }  // namespace
 
 int vertex_array_holder::draw_full() {
-    // A sink may throw out of the draw. The carry-over is made all the same: a holder left
-    // full would store its next push past the arrays.
-    try {
-        draw();
-    } catch (...) {
-        carry_over(*this);
-        throw;
-    }
+    // A sink may throw out of the draw. The carry-over is made all the same, by the guard on
+    // the way out: a holder left full would store its next push past the arrays. A guard
+    // rather than a catch, so that the library still builds without exceptions.
+    struct carry_over_if_thrown {
+        vertex_array_holder& holder;
+        bool drawn;
+        ~carry_over_if_thrown() {
+            if (!drawn) carry_over(holder);
+        }
+    } guard{*this, false};
+    draw();
+    guard.drawn = true;
     return carry_over(*this);
 }
 
@@ -156,9 +160,6 @@ void draw_arrays_with_gl(int mode, const float* xy, const float* rgba, int count
     glDrawArrays(static_cast<GLenum>(mode), 0, count);
 }
 
-void vertex_array_holder::draw_and_flush() {
-    draw();
-    carry_over(*this);
-}
+void vertex_array_holder::draw_and_flush() { draw_full(); }
 
 }  // namespace meshpanel

@@ -5,12 +5,11 @@
 # (std::, with its short forms such as Sa for std::allocator, and __gnu_cxx::) and the
 # placement forms of operator new and delete that its inline code leaves behind as weak
 # symbols in an unoptimised build, and what the compiler adds: the exception personality's
-# reference, clang's helper that ends the program when an exception leaves a noexcept
-# function, the 32-bit x86 PIC thunks, and AddressSanitizer's ODR indicator beside each
+# reference, the 32-bit x86 PIC thunks, and AddressSanitizer's ODR indicator beside each
 # meshpanel global.
 set(meshpanel_name "_Z(T[VITSHW]|GV)?Z?N?[KVrOR]*(9meshpanel|St|S[abdios]|9__gnu_cxx)")
 set(placement "_Zn[wa][jm]Pv$|_Zd[la]PvS_$")
-set(allowed "^((__odr_asan\\.)?${meshpanel_name}|${placement}|DW\\.ref\\.__gxx_personality_v0$|__clang_call_terminate$|__x86\\.get_pc_thunk\\.[a-z]+$)")
+set(allowed "^((__odr_asan\\.)?${meshpanel_name}|${placement}|DW\\.ref\\.__gxx_personality_v0$|__x86\\.get_pc_thunk\\.[a-z]+$)")
 set(found)
 foreach(archive IN LISTS ARCHIVES)
   execute_process(COMMAND ${NM} --defined-only --extern-only --format=posix ${archive}
