@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <stdexcept>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -128,13 +127,13 @@ void triangle_batch::reserve(std::size_t vertices, std::size_t indices) {
 
 void triangle_batch::reserve_vertices(std::size_t vertices) {
     if (positions_.size() / 2 >= vertices) return;
-    // Refused before anything changes: four floats a vertex would wrap round to a small size.
-    if (vertices > colors_.max_size() / 4) throw std::length_error("triangle_batch: too many vertices to reserve");
     // The size of positions_ is what a recording takes for the room it has, so it grows
     // last: when an allocation fails part way, the colour arrays are the larger ones, and no
-    // vertex is written past their end.
-    colors_.resize(4 * vertices);
-    colors8_.resize(4 * vertices);
+    // vertex is written past their end. Four floats a vertex that would wrap round to a small
+    // size ask for the most instead, which the first resize refuses before anything changes.
+    const std::size_t colour_floats = vertices > SIZE_MAX / 4 ? SIZE_MAX : 4 * vertices;
+    colors_.resize(colour_floats);
+    colors8_.resize(colour_floats);
     positions_.resize(2 * vertices);
 }
 

@@ -48,7 +48,8 @@ public:
     ///@}
 
     /// Grows the arrays so that this many vertices and indices fit without allocating, and
-    /// a single draw of up to that many vertices.
+    /// a single draw of up to that many vertices. Sizes beyond what the arrays can hold throw
+    /// std::length_error, and a failed allocation std::bad_alloc; what is recorded stays.
     void reserve(std::size_t vertices, std::size_t indices);
 
     /// Records one draw. A draw that would take the batch past its vertex limit is refused

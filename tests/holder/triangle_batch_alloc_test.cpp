@@ -77,4 +77,7 @@ TEST(TriangleBatchAlloc, AReserveBeyondWhatSizesHoldIsRefusedWhole) {
     batch.draw_arrays(draw_triangle_strip, line.xy.data(), line.rgba.data(), line.count());
     EXPECT_EQ(batch.vertex_count(), 300u);
     expect_valid_mesh(batch);
+    // A copy takes the arrays at their sizes: colour arrays cut short would lose the colours.
+    const triangle_batch copy(batch);
+    EXPECT_EQ(copy.colors()[4 * 299 + 1], 0.5f);
 }
