@@ -80,6 +80,7 @@ protected:
     void drag(xy from, xy to) {
         move_to(from);
         button(1, true);
+        settle("the press");  // the held point's marker grows
         // FLTK sends one motion for all the pointer moves it finds queued, and only once
         // the queue is empty: a move still queued when the release arrives is lost, and a
         // program slow to draw (a loaded machine) lets the last moves queue up with it.
@@ -90,6 +91,7 @@ protected:
             settle("a step of the drag");
         }
         button(1, false);
+        settle("the release");  // and shrinks again
     }
     void key(KeySym sym, bool expect_change = true) {
         const KeyCode code = XKeysymToKeycode(display, sym);
