@@ -35,9 +35,8 @@ endif()
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/meshpanelConfig.cmake.in
     ${PROJECT_BINARY_DIR}/meshpanelConfig.cmake INSTALL_DESTINATION ${meshpanel_cmake_dir})
-# 0.x: a new minor version may change the interface.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/meshpanelConfigVersion.cmake
-    COMPATIBILITY SameMinorVersion)
+    COMPATIBILITY ${meshpanel_version_compatibility})
 install(FILES ${PROJECT_BINARY_DIR}/meshpanelConfig.cmake
               ${PROJECT_BINARY_DIR}/meshpanelConfigVersion.cmake
         DESTINATION ${meshpanel_cmake_dir} COMPONENT dev)
