@@ -288,6 +288,28 @@ TEST(VertexArrayHolderTest, ASinkThatThrowsOutOfAFlushLeavesTheHolderCarriedOver
     }
 }
 
+// draw_and_flush, too, carries over when the sink throws: what it keeps is what it keeps
+// after a draw that returns.
+TEST(VertexArrayHolderTest, ASinkThatThrowsOutOfDrawAndFlushLeavesTheHolderCarriedOver) {
+    for (int mode = 0; mode <= 9; ++mode) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        vertex_array_holder reference;
+        reference.set_gl_draw_mode(mode);
+        push_stream(reference, 0, 10);
+        {
+            recorder rec;
+            reference.draw_and_flush();
+        }
+        throwing_once_sink sink;
+        const scoped_vertex_sink scope(sink);
+        vertex_array_holder h;
+        h.set_gl_draw_mode(mode);
+        push_stream(h, 0, 10);
+        EXPECT_THROW(h.draw_and_flush(), std::runtime_error);
+        EXPECT_EQ(h.get_count(), reference.get_count());
+    }
+}
+
 TEST(VertexArrayHolderTest, RepeatNextPushDoublesOneVertexOnce) {
     vertex_array_holder h;
     h.repeat_next_push = true;
