@@ -10,20 +10,23 @@ std::atomic<double> ostrel_actual_PPI{ostrel_default_PPI};
 
 namespace {
 // The density in force on this thread: a scoped_display_ppi's, else the one a line_density
-// took for the line being drawn; null reads the global.
+// took for the line being drawn; null reads the global. What it points to is usable.
 thread_local const double* thread_ppi = nullptr;
 
 // The display's density as the width table can use it: no screen has fewer than one pixel
 // an inch, and a density that is not a number (a failed query's 0, NaN, an infinity) would
 // scale thin lines to nothing or past what a float holds. Such a density is the default.
+// Checked where a density is taken, so the width table reads it as it is.
 double usable_density(double ppi) { return std::isfinite(ppi) && ppi >= 1 ? ppi : ostrel_default_PPI; }
 
 double density_in_force() {
-    return usable_density(thread_ppi ? *thread_ppi : ostrel_actual_PPI.load(std::memory_order_relaxed));
+    return thread_ppi ? *thread_ppi : usable_density(ostrel_actual_PPI.load(std::memory_order_relaxed));
 }
 }  // namespace
 
-scoped_display_ppi::scoped_display_ppi(double ppi) : ppi_(ppi), previous_(thread_ppi) { thread_ppi = &ppi_; }
+scoped_display_ppi::scoped_display_ppi(double ppi) : ppi_(usable_density(ppi)), previous_(thread_ppi) {
+    thread_ppi = &ppi_;
+}
 scoped_display_ppi::~scoped_display_ppi() { thread_ppi = previous_; }
 
 line_density::line_density() : ppi_(density_in_force()), previous_(thread_ppi) { thread_ppi = &ppi_; }
