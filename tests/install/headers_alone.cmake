@@ -3,7 +3,7 @@
 # another included before it, includes one that is not installed, or warns in a program
 # built with -Werror fails. With this build's compiler and flags (-m32 in the 32-bit build),
 # and with the other of g++ and clang++ when it is installed; in C++17 and C++20.
-#   -DCXX=<compiler> -DCXX_ID=<GNU|Clang> -DCXX_FLAGS=<flags>
+#   -DCXX=<compiler> -DCXX_ID=<GNU|Clang>; the flags come from the build's settings.
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
 set(include_dir ${WORK_DIR}/prefix/include/meshpanel)
 set(work ${WORK_DIR}/headers_alone)
@@ -31,7 +31,7 @@ find_program(other_compiler ${other_name})
 if(other_compiler)
   list(APPEND compilers ${other_id} ${other_compiler})
 endif()
-separate_arguments(flags UNIX_COMMAND "${CXX_FLAGS}")
+separate_arguments(flags UNIX_COMMAND "${CXX_FLAGS} ${CXX_CONFIG_FLAGS}")
 
 set(failures "")
 foreach(header IN LISTS headers)
