@@ -184,6 +184,16 @@ std::vector<std::vector<int>> primitives(const recorded_draw& d, int mode) {
     return out;
 }
 
+// The primitives of every recorded draw, one after the other.
+std::vector<std::vector<int>> primitives(const std::vector<recorded_draw>& draws, int mode) {
+    std::vector<std::vector<int>> out;
+    for (const recorded_draw& d : draws) {
+        const auto part = primitives(d, mode);
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
 // Any number of pushes gives the same primitives as one unbroken draw of the stream.
 TEST(VertexArrayHolderTest, PrimitivesStayContinuousAcrossFlushes) {
     const int modes[] = {GL_POINTS, GL_LINES, GL_LINE_STRIP, GL_TRIANGLES, GL_TRIANGLE_STRIP,
@@ -201,12 +211,7 @@ TEST(VertexArrayHolderTest, PrimitivesStayContinuousAcrossFlushes) {
         h.draw();
         EXPECT_EQ(rec.sink.draws.size(), 3u);
 
-        std::vector<std::vector<int>> drawn;
-        for (const recorded_draw& d : rec.sink.draws) {
-            const auto part = primitives(d, mode);
-            drawn.insert(drawn.end(), part.begin(), part.end());
-        }
-        EXPECT_EQ(drawn, primitives(whole, mode));
+        EXPECT_EQ(primitives(rec.sink.draws, mode), primitives(whole, mode));
     }
 }
 
@@ -379,12 +384,7 @@ TEST(VertexArrayHolderTest, RepeatAfterAnEmptyingFlushKeepsTheCopy) {
             whole.vertices.push_back({static_cast<float>(n), 0, {}});
             if (n == 255) whole.vertices.push_back({static_cast<float>(n), 0, {}});
         }
-        std::vector<std::vector<int>> drawn;
-        for (const recorded_draw& d : rec.sink.draws) {
-            const auto part = primitives(d, mode);
-            drawn.insert(drawn.end(), part.begin(), part.end());
-        }
-        EXPECT_EQ(drawn, primitives(whole, mode));
+        EXPECT_EQ(primitives(rec.sink.draws, mode), primitives(whole, mode));
     }
 
     vertex_array_holder empty;
@@ -457,12 +457,7 @@ TEST(VertexArrayHolderTest, PrimitivesStayContinuousAcrossFlushesByHand) {
         push_stream(h, pushed, total - pushed);
         h.draw();
 
-        std::vector<std::vector<int>> drawn;
-        for (const recorded_draw& d : rec.sink.draws) {
-            const auto part = primitives(d, mode);
-            drawn.insert(drawn.end(), part.begin(), part.end());
-        }
-        EXPECT_EQ(drawn, primitives(whole, mode));
+        EXPECT_EQ(primitives(rec.sink.draws, mode), primitives(whole, mode));
     }
 }
 
