@@ -51,13 +51,13 @@ inline void polyline(triangle_batch& batch, const double* xy, std::size_t count,
     polyline(xy, count, color, width, options);
 }
 
-template <class P, class = std::enable_if_t<is_xy_record<P>::value && !std::is_same<P, Vec2>::value>>
+template <class P, class = std::enable_if_t<is_xy_record<P>::value && !std::is_base_of<Vec2, P>::value>>
 void polyline(triangle_batch& batch, const P* points, std::size_t count, const Color& color,
               double width, const polyline_opt* options = nullptr) {
     const scoped_vertex_sink into(batch);
     polyline(points, count, color, width, options);
 }
-template <class P, class = std::enable_if_t<is_xy_record<P>::value && !std::is_same<P, Vec2>::value>>
+template <class P, class = std::enable_if_t<is_xy_record<P>::value && !std::is_base_of<Vec2, P>::value>>
 void polyline(triangle_batch& batch, const P* points, const Color* colors, const double* widths,
               std::size_t count, const polyline_opt* options = nullptr) {
     const scoped_vertex_sink into(batch);

@@ -139,13 +139,15 @@ struct is_xy_record<P, std::void_t<decltype(P::x), decltype(P::y)>>
                        std::bool_constant<sizeof(P) == 2 * sizeof(decltype(P::x))>, xy_members_in_order<P>> {};
 
 ///@{
-/// A caller's own point records (a std::vector's data(), an array), read in place.
-template <class P, class = std::enable_if_t<is_xy_record<P>::value && !std::is_same<P, Vec2>::value>>
+/// A caller's own point records (a std::vector's data(), an array), read in place. Vec2 and
+/// types derived from it (Point) go to the Vec2 forms instead: called with an int count, a
+/// Point array would match those and these equally well, and not compile.
+template <class P, class = std::enable_if_t<is_xy_record<P>::value && !std::is_base_of<Vec2, P>::value>>
 void polyline(const P* points, std::size_t count, const Color& color, double width,
               const polyline_opt* options = nullptr) {
     polyline(reinterpret_cast<const decltype(P::x)*>(points), count, color, width, options);
 }
-template <class P, class = std::enable_if_t<is_xy_record<P>::value && !std::is_same<P, Vec2>::value>>
+template <class P, class = std::enable_if_t<is_xy_record<P>::value && !std::is_base_of<Vec2, P>::value>>
 void polyline(const P* points, const Color* colors, const double* widths, std::size_t count,
               const polyline_opt* options = nullptr) {
     polyline(reinterpret_cast<const decltype(P::x)*>(points), colors, widths, count, options);

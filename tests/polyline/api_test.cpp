@@ -127,6 +127,18 @@ TEST(PolylineOverloads, EveryPointFormDrawsTheVec2Form) {
     expect_same_draws(draws_of([&] { polyline(as_points.data(), colors, widths, n, &opt); }), expected);
 }
 
+// Point is a Vec2 with no data of its own: its arrays are taken with every count a Vec2
+// array is, the int of the three-array form included.
+TEST(PolylineOverloads, PointArraysTakeTheCountsOfVec2Arrays) {
+    const polyline_opt opt{LJ_bevel};
+    const Point as_points[5] = {points[0], points[1], points[2], points[3], points[4]};
+    const int n = 5;
+    expect_same_draws(draws_of([&] { polyline(as_points, colors, widths, n, &opt); }), reference(&opt));
+    expect_same_draws(draws_of([&] { polyline(as_points, colors, widths, 5, nullptr); }), reference(nullptr));
+    expect_same_draws(draws_of([&] { polyline(as_points, n, colors[1], 2.5, &opt); }),
+                      draws_of([&] { polyline(points, n, colors[1], 2.5, &opt); }));
+}
+
 TEST(PolylineOverloads, FloatPointsDrawTheirValuesAsDoubles) {
     const float_point records[5] = {{10.3f, 20.7f}, {60.1f, 22.2f}, {70.9f, 60.4f}, {120.6f, 64.5f}, {125.2f, 90.8f}};
     Vec2 widened[5];

@@ -130,6 +130,8 @@ TEST(BatchPolyline, EveryFormRecordsWhatItsPlainFormDraws) {
         float x, y;
     };
     const xyf* records = reinterpret_cast<const xyf*>(fxy.data());
+    const std::vector<Point> as_points(l.points.begin(), l.points.end());
+    const Point* p = as_points.data();
 
     // Each form into a batch, and the plain form drawn with the batch installed by hand.
     const std::pair<std::function<void(triangle_batch&)>, std::function<void()>> forms[] = {
@@ -142,6 +144,9 @@ TEST(BatchPolyline, EveryFormRecordsWhatItsPlainFormDraws) {
         {[&](triangle_batch& b) { polyline(b, dxy.data(), n, c[0], 3.0); }, [&] { polyline(dxy.data(), n, c[0], 3.0); }},
         {[&](triangle_batch& b) { polyline(b, records, n, c[0], 3.0); }, [&] { polyline(records, n, c[0], 3.0); }},
         {[&](triangle_batch& b) { polyline(b, records, c, w, n); }, [&] { polyline(records, c, w, n); }},
+        {[&](triangle_batch& b) { polyline(b, p, c, w, int(n), nullptr); }, [&] { polyline(p, c, w, int(n), nullptr); }},
+        {[&](triangle_batch& b) { polyline(b, p, c, w, n); }, [&] { polyline(p, c, w, n); }},
+        {[&](triangle_batch& b) { polyline(b, p, n, c[0], 3.0); }, [&] { polyline(p, n, c[0], 3.0); }},
     };
     for (size_t f = 0; f < std::size(forms); ++f) {
         triangle_batch got, want;
