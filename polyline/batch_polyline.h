@@ -51,6 +51,17 @@ inline void polyline(triangle_batch& batch, const double* xy, std::size_t count,
     polyline(xy, count, color, width, options);
 }
 
+// Arrays of a type derived from Vec2 with data of its own, refused as in polyline/polyline.h.
+template <class P, std::enable_if_t<is_wider_than_vec2<P>::value, int> = 0>
+void polyline(triangle_batch& batch, const P* points, const Color* colors, const double* widths, int count,
+              const polyline_opt* options) = delete;
+template <class P, std::enable_if_t<is_wider_than_vec2<P>::value, int> = 0>
+void polyline(triangle_batch& batch, const P* points, const Color* colors, const double* widths,
+              std::size_t count, const polyline_opt* options = nullptr) = delete;
+template <class P, std::enable_if_t<is_wider_than_vec2<P>::value, int> = 0>
+void polyline(triangle_batch& batch, const P* points, std::size_t count, const Color& color, double width,
+              const polyline_opt* options = nullptr) = delete;
+
 template <class P, class = std::enable_if_t<is_xy_record<P>::value && !std::is_base_of<Vec2, P>::value>>
 void polyline(triangle_batch& batch, const P* points, std::size_t count, const Color& color,
               double width, const polyline_opt* options = nullptr) {

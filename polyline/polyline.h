@@ -138,10 +138,18 @@ struct is_xy_record<P, std::void_t<decltype(P::x), decltype(P::y)>>
                                           std::is_same<decltype(P::x), double>::value>,
                        std::bool_constant<sizeof(P) == 2 * sizeof(decltype(P::x))>, xy_members_in_order<P>> {};
 
+/// Whether P derives from Vec2 with data of its own. An array of it is no array of Vec2: its
+/// pointer converts to a Vec2 pointer all the same, through which its points would be read at
+/// the wrong places, its other members taken for coordinates.
+template <class P>
+struct is_wider_than_vec2 : std::bool_constant<std::is_base_of<Vec2, P>::value && sizeof(P) != sizeof(Vec2)> {};
+
 ///@{
 /// A caller's own point records (a std::vector's data(), an array), read in place. Vec2 and
 /// types derived from it (Point) go to the Vec2 forms instead: called with an int count, a
-/// Point array would match those and these equally well, and not compile.
+/// Point array would match those and these equally well, and not compile. Arrays of a type
+/// that is wider than Vec2 (is_wider_than_vec2) are refused where they are passed, instead of
+/// drawn from the wrong values: copy their points into Vec2s, or pass a record of x and y.
 template <class P, class = std::enable_if_t<is_xy_record<P>::value && !std::is_base_of<Vec2, P>::value>>
 void polyline(const P* points, std::size_t count, const Color& color, double width,
               const polyline_opt* options = nullptr) {
@@ -152,6 +160,15 @@ void polyline(const P* points, const Color* colors, const double* widths, std::s
               const polyline_opt* options = nullptr) {
     polyline(reinterpret_cast<const decltype(P::x)*>(points), colors, widths, count, options);
 }
+template <class P, std::enable_if_t<is_wider_than_vec2<P>::value, int> = 0>
+void polyline(const P* points, const Color* colors, const double* widths, int count,
+              const polyline_opt* options) = delete;
+template <class P, std::enable_if_t<is_wider_than_vec2<P>::value, int> = 0>
+void polyline(const P* points, const Color* colors, const double* widths, std::size_t count,
+              const polyline_opt* options = nullptr) = delete;
+template <class P, std::enable_if_t<is_wider_than_vec2<P>::value, int> = 0>
+void polyline(const P* points, std::size_t count, const Color& color, double width,
+              const polyline_opt* options = nullptr) = delete;
 ///@}
 
 }  // namespace meshpanel

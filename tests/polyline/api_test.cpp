@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "holder/knife_cut.h"
@@ -107,6 +109,30 @@ static_assert(is_xy_record<float_point>::value && is_xy_record<double_point>::va
 static_assert(!is_xy_record<y_first_point>::value, "");
 static_assert(!is_xy_record<mixed_point>::value && !is_xy_record<three_members>::value, "");
 static_assert(!is_xy_record<static_members>::value && !is_xy_record<int>::value, "");
+
+// A type derived from Vec2 with data of its own is no array of Vec2: converted to a Vec2
+// pointer, its array would be read at the wrong places, the extra members taken for
+// coordinates. No form may take it; Vec2, Point and the records stay taken by all.
+struct tagged_point : Vec2 {
+    int tag;
+};
+template <int form, class P, class = void>
+struct form_takes : std::false_type {};
+template <class P>
+struct form_takes<0, P, std::void_t<decltype(polyline(std::declval<const P*>(), colors, widths, 5, nullptr))>>
+    : std::true_type {};
+template <class P>
+struct form_takes<1, P, std::void_t<decltype(polyline(std::declval<const P*>(), colors, widths, std::size_t{5}))>>
+    : std::true_type {};
+template <class P>
+struct form_takes<2, P, std::void_t<decltype(polyline(std::declval<const P*>(), 5, colors[0], 2.0))>>
+    : std::true_type {};
+template <class P>
+constexpr bool every_form_takes = form_takes<0, P>::value && form_takes<1, P>::value && form_takes<2, P>::value;
+template <class P>
+constexpr bool no_form_takes = !form_takes<0, P>::value && !form_takes<1, P>::value && !form_takes<2, P>::value;
+static_assert(every_form_takes<Vec2> && every_form_takes<Point> && every_form_takes<double_point>, "");
+static_assert(no_form_takes<tagged_point>, "");
 
 TEST(PolylineOverloads, EveryPointFormDrawsTheVec2Form) {
     const polyline_opt opt{LJ_round, true, 0.75, false, false};

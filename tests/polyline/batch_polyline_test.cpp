@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <random>
 #include <vector>
@@ -113,6 +114,35 @@ TEST(BatchPolyline, HoldsOpenGLsTrianglesForEveryJointAndOption) {
             expect_same_triangles(batch, rec.sink.draws);
         }
 }
+
+// The batch's forms take the arrays the plain forms take, and refuse those of a type derived
+// from Vec2 with data of its own, which a Vec2 pointer would read at the wrong places.
+struct tagged_point : Vec2 {
+    int tag;
+};
+template <int form, class P, class = void>
+struct batch_form_takes : std::false_type {};
+template <class P>
+struct batch_form_takes<0, P, std::void_t<decltype(polyline(std::declval<triangle_batch&>(), std::declval<const P*>(),
+                                                            std::declval<const Color*>(),
+                                                            std::declval<const double*>(), 5, nullptr))>>
+    : std::true_type {};
+template <class P>
+struct batch_form_takes<1, P, std::void_t<decltype(polyline(std::declval<triangle_batch&>(), std::declval<const P*>(),
+                                                            std::declval<const Color*>(),
+                                                            std::declval<const double*>(), size_t{5}))>>
+    : std::true_type {};
+template <class P>
+struct batch_form_takes<2, P, std::void_t<decltype(polyline(std::declval<triangle_batch&>(), std::declval<const P*>(),
+                                                            5, Color{}, 2.0))>> : std::true_type {};
+template <class P>
+constexpr bool every_batch_form_takes = batch_form_takes<0, P>::value && batch_form_takes<1, P>::value &&
+                                        batch_form_takes<2, P>::value;
+template <class P>
+constexpr bool no_batch_form_takes = !batch_form_takes<0, P>::value && !batch_form_takes<1, P>::value &&
+                                     !batch_form_takes<2, P>::value;
+static_assert(every_batch_form_takes<Vec2> && every_batch_form_takes<Point>, "");
+static_assert(no_batch_form_takes<tagged_point>, "");
 
 TEST(BatchPolyline, EveryFormRecordsWhatItsPlainFormDraws) {
     const line l = random_walk(50, 3, 3u, false);
