@@ -97,13 +97,17 @@ void polyline(const Vec2* points, const Color* colors, const double* widths, int
               const polyline_opt* options);
 
 /// The same with a size_t count. A count beyond the largest int draws nothing and reports
-/// a message.
+/// a message. A count of another integer type (long; unsigned where size_t is wider) passed
+/// with options fits this form and the int one equally well, which does not compile:
+/// convert it to either.
 void polyline(const Vec2* points, const Color* colors, const double* widths, std::size_t count,
               const polyline_opt* options = nullptr);
 
 ///@{
-/// Points as two floats or two doubles each, back to back (x0 y0 x1 y1 ...). Each draws
-/// exactly what the Vec2 form draws for the same values.
+/// Points as two floats or two doubles each, back to back (x0 y0 x1 y1 ...). `count` is
+/// the number of points, half the number of values: an array's whole size would have twice
+/// as many points read, past its end. Each draws exactly what the Vec2 form draws for the
+/// same values.
 void polyline(const float* xy, const Color* colors, const double* widths, std::size_t count,
               const polyline_opt* options = nullptr);
 void polyline(const double* xy, const Color* colors, const double* widths, std::size_t count,
@@ -111,7 +115,7 @@ void polyline(const double* xy, const Color* colors, const double* widths, std::
 ///@}
 
 ///@{
-/// One colour and one width for the whole line.
+/// One colour and one width for the whole line; `count` counts points here as well.
 void polyline(const Vec2* points, std::size_t count, const Color& color, double width,
               const polyline_opt* options = nullptr);
 void polyline(const float* xy, std::size_t count, const Color& color, double width,
