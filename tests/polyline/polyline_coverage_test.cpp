@@ -1,0 +1,229 @@
+// What the triangles cover, not only where their vertices lie: ordinary lines (segments far
+// longer than the width, turns short of a reversal) are rasterised at pixel centres, as OpenGL
+// samples them, and held to the stroke they stand for. Every centre well inside a segment's
+// core must be opaque, whatever the joint, and a bevel or round line must leave everything
+// beyond its fade untouched. A hole, a crack between pieces or a rim on the wrong side shows
+// here even where every vertex stays inside the band. Repeated points, reversals, thin lines
+// along an axis and segments shorter than the width have faults of their own, not yet mended,
+// and are not among these lines.
+#include "polyline/polyline.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "holder/triangle_batch.h"
+#include "polyline/batch_polyline.h"
+#include "polyline/thickness.h"
+
+using namespace meshpanel;
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+// How much of the background shows through at each pixel centre of a window-pixel rectangle,
+// after every triangle of a batch is blended over it with its interpolated alpha.
+class coverage {
+public:
+    coverage(double x0, double y0, double x1, double y1)
+        : x0_(static_cast<int>(std::floor(x0))), y0_(static_cast<int>(std::floor(y0))),
+          w_(static_cast<int>(std::ceil(x1)) - x0_ + 1), h_(static_cast<int>(std::ceil(y1)) - y0_ + 1),
+          through_(static_cast<std::size_t>(w_) * static_cast<std::size_t>(h_), 1.0) {}
+
+    void add(const triangle_batch& batch) {
+        const float* xy = batch.positions();
+        const float* rgba = batch.colors();
+        const std::uint32_t* index = batch.indices();
+        for (std::size_t k = 0; k < batch.index_count(); k += 3) {
+            const std::uint32_t a = index[k], b = index[k + 1], c = index[k + 2];
+            add_triangle(xy + 2 * a, xy + 2 * b, xy + 2 * c, rgba[4 * a + 3], rgba[4 * b + 3], rgba[4 * c + 3]);
+        }
+    }
+
+    // The alpha the blended triangles add up to at the centre of pixel (x, y).
+    double alpha(int x, int y) const {
+        if (x < x0_ || y < y0_ || x >= x0_ + w_ || y >= y0_ + h_) return 0.0;
+        return 1.0 - through_[static_cast<std::size_t>(y - y0_) * w_ + (x - x0_)];
+    }
+
+    template <class F>
+    void for_each_centre(F f) const {
+        for (int y = y0_; y < y0_ + h_; ++y)
+            for (int x = x0_; x < x0_ + w_; ++x) f(x, y, Point(x + 0.5, y + 0.5));
+    }
+
+private:
+    // Centres on an edge count as inside: a shared edge is then covered from both sides, where
+    // OpenGL's rule gives it to one, which changes nothing about a hole.
+    void add_triangle(const float* A, const float* B, const float* C, float alpha_a, float alpha_b, float alpha_c) {
+        const double area = edge(A, B, C[0], C[1]);
+        if (area == 0) return;
+        const int xa = std::max(x0_, static_cast<int>(std::floor(std::min({A[0], B[0], C[0]}))));
+        const int xb = std::min(x0_ + w_ - 1, static_cast<int>(std::ceil(std::max({A[0], B[0], C[0]}))));
+        const int ya = std::max(y0_, static_cast<int>(std::floor(std::min({A[1], B[1], C[1]}))));
+        const int yb = std::min(y0_ + h_ - 1, static_cast<int>(std::ceil(std::max({A[1], B[1], C[1]}))));
+        for (int y = ya; y <= yb; ++y)
+            for (int x = xa; x <= xb; ++x) {
+                const double px = x + 0.5, py = y + 0.5;
+                const double wa = edge(B, C, px, py) / area, wb = edge(C, A, px, py) / area,
+                             wc = edge(A, B, px, py) / area;
+                if (wa < 0 || wb < 0 || wc < 0) continue;
+                const double a = std::clamp(wa * alpha_a + wb * alpha_b + wc * alpha_c, 0.0, 1.0);
+                through_[static_cast<std::size_t>(y - y0_) * w_ + (x - x0_)] *= 1.0 - a;
+            }
+    }
+    static double edge(const float* P, const float* Q, double x, double y) {
+        return (double(Q[0]) - P[0]) * (y - P[1]) - (double(Q[1]) - P[1]) * (x - P[0]);
+    }
+
+    int x0_, y0_, w_, h_;
+    std::vector<double> through_;
+};
+
+struct segment_frame {
+    double along;     // from the segment's start, along it
+    double sideways;  // from its centre line, either side
+    double length;
+};
+
+segment_frame frame_of(const Point& V, const Vec2& from, const Vec2& to) {
+    const double dx = to.x - from.x, dy = to.y - from.y;
+    const double length = std::hypot(dx, dy);
+    const double ux = dx / length, uy = dy / length;
+    const double vx = V.x - from.x, vy = V.y - from.y;
+    return segment_frame{vx * ux + vy * uy, std::fabs(vy * ux - vx * uy), length};
+}
+
+double distance_to_segment(const Point& V, const Vec2& from, const Vec2& to) {
+    const segment_frame f = frame_of(V, from, to);
+    if (f.along < 0) return std::hypot(V.x - from.x, V.y - from.y);
+    if (f.along > f.length) return std::hypot(V.x - to.x, V.y - to.y);
+    return f.sideways;
+}
+
+struct line_case {
+    std::vector<Vec2> points;
+    double width;
+    polyline_opt opt;
+};
+
+std::string describe(const line_case& c) {
+    std::string s = "joint " + std::to_string(c.opt.joint_style) + " width " + std::to_string(c.width) +
+                    (c.opt.closed ? " closed:" : ":");
+    char buf[64];
+    for (const Vec2& p : c.points) {
+        std::snprintf(buf, sizeof buf, " (%.9g, %.9g)", p.x, p.y);
+        s += buf;
+    }
+    return s;
+}
+
+// Draws the line into a batch and checks its coverage: the centres that lie within t - 0.5 of
+// a segment's centre line, beside the segment itself and at least a width and a pixel or two
+// from an open line's ends, are opaque; with bevel and round joints, the centres farther
+// than t + r + 1 from the line are untouched. Round joints are held to their disc as well.
+void expect_covered(const line_case& c) {
+    SCOPED_TRACE(describe(c));
+    const width_t_r tr = line_t_r(c.width, c.opt);
+    const double reach = tr.t + tr.r;
+    const std::size_t n = c.points.size();
+    std::vector<std::pair<Vec2, Vec2>> segments;
+    for (std::size_t i = 0; i + 1 < n; ++i) segments.push_back({c.points[i], c.points[i + 1]});
+    if (c.opt.closed) segments.push_back({c.points[n - 1], c.points[0]});
+
+    triangle_batch batch;
+    polyline(batch, c.points.data(), n, Color{0.2f, 0.3f, 0.9f, 1.0f}, c.width, &c.opt);
+
+    double x0 = c.points[0].x, y0 = c.points[0].y, x1 = x0, y1 = y0;
+    for (const Vec2& p : c.points) {
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    const double margin = 2 * reach + 4;
+    coverage cover(x0 - margin, y0 - margin, x1 + margin, y1 + margin);
+    cover.add(batch);
+
+    const double end_clearance = c.width + 2.5;
+    const bool fills_only_the_disc = c.opt.joint_style == LJ_bevel || c.opt.joint_style == LJ_round;
+    int holes = 0, strays = 0;
+    std::string first_hole, first_stray;
+    cover.for_each_centre([&](int x, int y, const Point& V) {
+        bool in_core = false;
+        double nearest = 1e300;
+        for (const auto& s : segments) {
+            const segment_frame f = frame_of(V, s.first, s.second);
+            if (f.along >= 0 && f.along <= f.length && f.sideways <= tr.t - 0.5) in_core = true;
+            nearest = std::min(nearest, distance_to_segment(V, s.first, s.second));
+        }
+        if (c.opt.joint_style == LJ_round)
+            for (std::size_t i = c.opt.closed ? 0 : 1; i < (c.opt.closed ? n : n - 1); ++i)
+                if (std::hypot(V.x - c.points[i].x, V.y - c.points[i].y) <= tr.t - 0.5) in_core = true;
+        if (!c.opt.closed) {
+            const Vec2 &first = c.points.front(), &last = c.points.back();
+            if (std::hypot(V.x - first.x, V.y - first.y) < end_clearance ||
+                std::hypot(V.x - last.x, V.y - last.y) < end_clearance)
+                in_core = false;
+        }
+        const double a = cover.alpha(x, y);
+        char at[64];
+        std::snprintf(at, sizeof at, "(%d, %d) alpha %.3f", x, y, a);
+        if (in_core && a < 0.99 && holes++ == 0) first_hole = at;
+        if (fills_only_the_disc && nearest > reach + 1 && a > 0.01 && strays++ == 0) first_stray = at;
+    });
+    EXPECT_EQ(holes, 0) << "core centres not opaque, the first at " << first_hole;
+    EXPECT_EQ(strays, 0) << "centres beyond the fade drawn on, the first at " << first_stray;
+}
+
+constexpr signed char joints[] = {LJ_miter, LJ_bevel, LJ_round};
+
+// Widths above a pixel (thinner lines have no core to hold), turns up to 160 degrees either
+// way, off the axes so that no segment takes the one-pixel override.
+TEST(PolylineCoverage, ThreePointLinesCoverTheirCoresAtEveryJoint) {
+    for (const double width : {1.0, 1.5, 3.0, 10.0, 40.0})
+        for (const signed char joint : joints)
+            for (int turn = -160; turn <= 160; turn += 10) {
+                const double length = 40 + 3 * width;
+                const double a0 = 17 * pi / 180, a1 = a0 + turn * pi / 180;
+                const Vec2 P1{300, 300};
+                const Vec2 P0{P1.x - length * std::cos(a0), P1.y - length * std::sin(a0)};
+                const Vec2 P2{P1.x + length * std::cos(a1), P1.y + length * std::sin(a1)};
+                polyline_opt opt{};
+                opt.joint_style = joint;
+                expect_covered(line_case{{P0, P1, P2}, width, opt});
+            }
+}
+
+// The joints between pieces, where each piece ends at a segment's midpoint, and the closing
+// joint of closed lines: zigzags and regular polygons, turned off the axes.
+TEST(PolylineCoverage, LongerAndClosedLinesCoverTheirCores) {
+    for (const double width : {3.0, 12.0})
+        for (const signed char joint : joints) {
+            const double side = 40 + 4 * width;
+            std::vector<Vec2> zigzag;
+            for (int i = 0; i < 6; ++i)
+                zigzag.push_back(Vec2{100 + i * side * 0.8, 300 + ((i % 2) ? -0.6 : 0.6) * side + i * 3.1});
+            polyline_opt open{};
+            open.joint_style = joint;
+            expect_covered(line_case{zigzag, width, open});
+
+            for (const int corners : {3, 4, 6}) {
+                const double radius = side / (2 * std::sin(pi / corners));
+                std::vector<Vec2> polygon;
+                for (int i = 0; i < corners; ++i) {
+                    const double a = 0.13 + 2 * pi * i / corners;
+                    polygon.push_back(Vec2{400 + radius * std::cos(a), 400 + radius * std::sin(a)});
+                }
+                polyline_opt closed = open;
+                closed.closed = true;
+                expect_covered(line_case{polygon, width, closed});
+            }
+        }
+}
+
+}  // namespace
