@@ -21,6 +21,7 @@
 #include "holder/triangle_batch.h"
 #include "polyline/batch_polyline.h"
 #include "polyline/thickness.h"
+#include "tests/support/band_check.h"
 
 using namespace meshpanel;
 
@@ -101,13 +102,6 @@ segment_frame frame_of(const Point& V, const Vec2& from, const Vec2& to) {
     return segment_frame{vx * ux + vy * uy, std::fabs(vy * ux - vx * uy), length};
 }
 
-double distance_to_segment(const Point& V, const Vec2& from, const Vec2& to) {
-    const segment_frame f = frame_of(V, from, to);
-    if (f.along < 0) return std::hypot(V.x - from.x, V.y - from.y);
-    if (f.along > f.length) return std::hypot(V.x - to.x, V.y - to.y);
-    return f.sideways;
-}
-
 struct line_case {
     std::vector<Vec2> points;
     double width;
@@ -159,7 +153,7 @@ void expect_covered(const line_case& c) {
         for (const auto& s : segments) {
             const segment_frame f = frame_of(V, s.first, s.second);
             if (f.along >= 0 && f.along <= f.length && f.sideways <= tr.t - 0.5) in_core = true;
-            nearest = std::min(nearest, distance_to_segment(V, s.first, s.second));
+            nearest = std::min(nearest, band::distance_to_segment(V, Point(s.first), Point(s.second)));
         }
         if (c.opt.joint_style == LJ_round)
             for (std::size_t i = c.opt.closed ? 0 : 1; i < (c.opt.closed ? n : n - 1); ++i)
