@@ -2,11 +2,7 @@
 # diagnostics library (MESHPANEL_BUILD_DIAGNOSTICS: AUTO builds it when FLTK is found).
 # Sets MESHPANEL_HAVE_DIAGNOSTICS and, when FLTK is found, the target meshpanel_fltk.
 
-# Nothing here runs fluid, forms or images; without these switches FLTK's package would
-# demand the fluid program and more libraries than the GL window and text need.
-set(FLTK_SKIP_FLUID ON)
-set(FLTK_SKIP_FORMS ON)
-set(FLTK_SKIP_IMAGES ON)
+include(meshpanel_find_fltk)
 
 if(meshpanel_want_programs AND MESHPANEL_BUILD_DIAGNOSTICS STREQUAL "OFF")
   message(FATAL_ERROR "meshpanel: the programs and the tests need the diagnostics library; "
@@ -14,18 +10,13 @@ if(meshpanel_want_programs AND MESHPANEL_BUILD_DIAGNOSTICS STREQUAL "OFF")
                       "and MESHPANEL_BUILD_TESTS to OFF")
 endif()
 
-if(meshpanel_want_programs OR MESHPANEL_BUILD_DIAGNOSTICS STREQUAL "ON")
-  find_package(FLTK REQUIRED)
-elseif(MESHPANEL_BUILD_DIAGNOSTICS STREQUAL "AUTO" OR MESHPANEL_BUILD_EXAMPLES)
-  find_package(FLTK QUIET)
-endif()
-
-if(FLTK_FOUND AND NOT TARGET meshpanel_fltk)
-  # FLTK's module gives variables, not targets; wrap them once.
-  add_library(meshpanel_fltk INTERFACE)
-  target_include_directories(meshpanel_fltk SYSTEM INTERFACE ${FLTK_INCLUDE_DIR})
-  target_link_libraries(meshpanel_fltk INTERFACE ${FLTK_GL_LIBRARY} ${FLTK_BASE_LIBRARY}
-                        OpenGL::GL ${CMAKE_DL_LIBS})
+set(FLTK_FOUND OFF)
+if(meshpanel_want_programs OR NOT MESHPANEL_BUILD_DIAGNOSTICS STREQUAL "OFF" OR MESHPANEL_BUILD_EXAMPLES)
+  meshpanel_find_fltk(meshpanel_fltk FLTK_FOUND)
+  if(NOT FLTK_FOUND AND (meshpanel_want_programs OR MESHPANEL_BUILD_DIAGNOSTICS STREQUAL "ON"))
+    message(FATAL_ERROR "meshpanel: FLTK 1.3 with its OpenGL library was not found "
+                        "(install libfltk1.3-dev, or run scripts/install-deps)")
+  endif()
 endif()
 
 set(MESHPANEL_HAVE_DIAGNOSTICS OFF)

@@ -39,6 +39,7 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/meshpanelConfigVersion.cm
     COMPATIBILITY ${meshpanel_version_compatibility})
 install(FILES ${PROJECT_BINARY_DIR}/meshpanelConfig.cmake
               ${PROJECT_BINARY_DIR}/meshpanelConfigVersion.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/meshpanel_find_fltk.cmake
         DESTINATION ${meshpanel_cmake_dir} COMPONENT dev)
 
 # The .pc file finds its prefix from where it lies, so it is right in any prefix, in a
