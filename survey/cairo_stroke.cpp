@@ -1,6 +1,7 @@
 // The reference: Cairo stroking the same centre line, opaque, into an alpha mask.
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "survey/survey.h"
@@ -41,17 +42,79 @@ std::vector<double> cairo_cover(const line& l, const frame& f) {
         if (path.closed) cairo_close_path(cr);
         cairo_stroke(cr);
     } else {
-        // Cairo has one width per stroke: a line whose width changes is stroked a segment at
-        // a time, each at the mean of its ends' widths, joined by round caps.
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        // Cairo strokes at one width. A line whose width changes is filled instead, segment
+        // by segment, as one path under the nonzero rule so that the pieces make one union: a
+        // trapezoid per segment, the line's joint at every joint point (a disc for round
+        // joins) and the line's caps.
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
         const std::size_t segments = path.closed ? n : n - 1;
+        auto point = [&](Vec2 p) { cairo_line_to(cr, p.x, p.y); };
+        // Every piece counter-clockwise, as Cairo's arcs are, so that none cancels another.
+        auto polygon = [&](std::vector<Vec2> v) {
+            double area = 0;
+            for (std::size_t i = 0; i < v.size(); ++i)
+                area += v[i].x * v[(i + 1) % v.size()].y - v[i].y * v[(i + 1) % v.size()].x;
+            if (area < 0) std::reverse(v.begin(), v.end());
+            cairo_new_sub_path(cr);
+            for (Vec2 p : v) point(p);
+            cairo_close_path(cr);
+        };
+        auto unit = [&](std::size_t i) {
+            const Vec2 a = path.points[i], b = path.points[(i + 1) % n];
+            const double len = std::hypot(b.x - a.x, b.y - a.y);
+            return Vec2{(b.x - a.x) / len, (b.y - a.y) / len};
+        };
+        if (l.opt.joint_style != meshpanel::LJ_round)
+            for (std::size_t j = path.closed ? 0 : 1; j < (path.closed ? n : n - 1); ++j) {
+                const Vec2 d1 = unit((j + n - 1) % n), d2 = unit(j), c = path.points[j];
+                const double turn = d1.x * d2.y - d1.y * d2.x, along = d1.x * d2.x + d1.y * d2.y;
+                if (turn == 0) continue;
+                const double side = turn > 0 ? -1.0 : 1.0, r = path.widths[j] / 2;
+                const Vec2 n1{-d1.y * side, d1.x * side}, n2{-d2.y * side, d2.x * side};
+                const Vec2 c1{c.x + n1.x * r, c.y + n1.y * r}, c2{c.x + n2.x * r, c.y + n2.y * r};
+                const double half_cos = std::sqrt((1 + along) / 2);
+                if (l.opt.joint_style == meshpanel::LJ_miter && half_cos > 0 && 1 / half_cos <= l.opt.miter_limit) {
+                    const double k = r / (1 + n1.x * n2.x + n1.y * n2.y);
+                    polygon({c, c1, {c.x + (n1.x + n2.x) * k, c.y + (n1.y + n2.y) * k}, c2});
+                } else if (l.opt.joint_style == meshpanel::LJ_miter || l.opt.joint_style == meshpanel::LJ_bevel) {
+                    polygon({c, c1, c2});
+                }
+            }
         for (std::size_t i = 0; i < segments; ++i) {
             const std::size_t k = (i + 1) % n;
-            cairo_set_line_width(cr, (path.widths[i] + path.widths[k]) / 2);
-            cairo_move_to(cr, path.points[i].x, path.points[i].y);
-            cairo_line_to(cr, path.points[k].x, path.points[k].y);
-            cairo_stroke(cr);
+            const Vec2 a = path.points[i], b = path.points[k];
+            const double len = std::hypot(b.x - a.x, b.y - a.y);
+            const Vec2 nl{-(b.y - a.y) / len, (b.x - a.x) / len};
+            const double ra = path.widths[i] / 2, rb = path.widths[k] / 2;
+            // Counter-clockwise in Cairo's space, as its arcs are.
+            cairo_new_sub_path(cr);
+            point({a.x - nl.x * ra, a.y - nl.y * ra});
+            point({b.x - nl.x * rb, b.y - nl.y * rb});
+            point({b.x + nl.x * rb, b.y + nl.y * rb});
+            point({a.x + nl.x * ra, a.y + nl.y * ra});
+            cairo_close_path(cr);
         }
+        for (std::size_t j = 0; j < n; ++j) {
+            const bool end = !path.closed && (j == 0 || j == n - 1);
+            if (end ? path.cap != meshpanel::LC_round : l.opt.joint_style != meshpanel::LJ_round) continue;
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, path.points[j].x, path.points[j].y, path.widths[j] / 2, 0, 2 * 3.14159265358979323846);
+            cairo_close_path(cr);
+        }
+        if (!path.closed && path.cap == meshpanel::LC_square) {
+            for (int e = 0; e < 2; ++e) {
+                const Vec2 p = path.points[e ? n - 1 : 0], q = path.points[e ? n - 2 : 1];
+                const double len = std::hypot(p.x - q.x, p.y - q.y), r = path.widths[e ? n - 1 : 0] / 2;
+                const Vec2 d{(p.x - q.x) / len * r, (p.y - q.y) / len * r}, nl{-d.y, d.x};
+                cairo_new_sub_path(cr);
+                point({p.x - nl.x, p.y - nl.y});
+                point({p.x - nl.x + d.x, p.y - nl.y + d.y});
+                point({p.x + nl.x + d.x, p.y + nl.y + d.y});
+                point({p.x + nl.x, p.y + nl.y});
+                cairo_close_path(cr);
+            }
+        }
+        cairo_fill(cr);
     }
     cairo_surface_flush(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
