@@ -44,8 +44,8 @@ std::vector<double> cairo_cover(const line& l, const frame& f) {
     } else {
         // Cairo strokes at one width. A line whose width changes is filled instead, segment
         // by segment, as one path under the nonzero rule so that the pieces make one union: a
-        // trapezoid per segment, the line's joint at every joint point (a disc for round
-        // joins) and the line's caps.
+        // trapezoid per segment, the line's joint at every joint point and the line's caps,
+        // as the exact stroke has them.
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
         const std::size_t segments = path.closed ? n : n - 1;
         auto point = [&](Vec2 p) { cairo_line_to(cr, p.x, p.y); };
@@ -64,42 +64,51 @@ std::vector<double> cairo_cover(const line& l, const frame& f) {
             const double len = std::hypot(b.x - a.x, b.y - a.y);
             return Vec2{(b.x - a.x) / len, (b.y - a.y) / len};
         };
-        if (l.opt.joint_style != meshpanel::LJ_round)
-            for (std::size_t j = path.closed ? 0 : 1; j < (path.closed ? n : n - 1); ++j) {
-                const Vec2 d1 = unit((j + n - 1) % n), d2 = unit(j), c = path.points[j];
-                const double turn = d1.x * d2.y - d1.y * d2.x, along = d1.x * d2.x + d1.y * d2.y;
-                if (turn == 0) continue;
-                const double side = turn > 0 ? -1.0 : 1.0, r = path.widths[j] / 2;
-                const Vec2 n1{-d1.y * side, d1.x * side}, n2{-d2.y * side, d2.x * side};
-                const Vec2 c1{c.x + n1.x * r, c.y + n1.y * r}, c2{c.x + n2.x * r, c.y + n2.y * r};
-                const double half_cos = std::sqrt((1 + along) / 2);
-                if (l.opt.joint_style == meshpanel::LJ_miter && half_cos > 0 && 1 / half_cos <= l.opt.miter_limit) {
-                    const double k = r / (1 + n1.x * n2.x + n1.y * n2.y);
-                    polygon({c, c1, {c.x + (n1.x + n2.x) * k, c.y + (n1.y + n2.y) * k}, c2});
-                } else if (l.opt.joint_style == meshpanel::LJ_miter || l.opt.joint_style == meshpanel::LJ_bevel) {
-                    polygon({c, c1, c2});
-                }
-            }
+        // A pie of the disc around c: from the direction `from`, `sweep` radians the positive way.
+        auto pie = [&](Vec2 c, double r, Vec2 from, double sweep) {
+            const double start = std::atan2(from.y, from.x);
+            cairo_new_sub_path(cr);
+            cairo_move_to(cr, c.x, c.y);
+            cairo_arc(cr, c.x, c.y, r, start, start + sweep);
+            cairo_close_path(cr);
+        };
+        constexpr double pi = 3.14159265358979323846;
         for (std::size_t i = 0; i < segments; ++i) {
             const std::size_t k = (i + 1) % n;
-            const Vec2 a = path.points[i], b = path.points[k];
-            const double len = std::hypot(b.x - a.x, b.y - a.y);
-            const Vec2 nl{-(b.y - a.y) / len, (b.x - a.x) / len};
+            const Vec2 a = path.points[i], b = path.points[k], d = unit(i);
             const double ra = path.widths[i] / 2, rb = path.widths[k] / 2;
-            // Counter-clockwise in Cairo's space, as its arcs are.
-            cairo_new_sub_path(cr);
-            point({a.x - nl.x * ra, a.y - nl.y * ra});
-            point({b.x - nl.x * rb, b.y - nl.y * rb});
-            point({b.x + nl.x * rb, b.y + nl.y * rb});
-            point({a.x + nl.x * ra, a.y + nl.y * ra});
-            cairo_close_path(cr);
+            polygon({{a.x + d.y * ra, a.y - d.x * ra}, {b.x + d.y * rb, b.y - d.x * rb},
+                     {b.x - d.y * rb, b.y + d.x * rb}, {a.x - d.y * ra, a.y + d.x * ra}});
         }
-        for (std::size_t j = 0; j < n; ++j) {
-            const bool end = !path.closed && (j == 0 || j == n - 1);
-            if (end ? path.cap != meshpanel::LC_round : l.opt.joint_style != meshpanel::LJ_round) continue;
-            cairo_new_sub_path(cr);
-            cairo_arc(cr, path.points[j].x, path.points[j].y, path.widths[j] / 2, 0, 2 * 3.14159265358979323846);
-            cairo_close_path(cr);
+        for (std::size_t j = path.closed ? 0 : 1; j < (path.closed ? n : n - 1); ++j) {
+            const Vec2 d1 = unit((j + n - 1) % n), d2 = unit(j), c = path.points[j];
+            const double turn = d1.x * d2.y - d1.y * d2.x, along = d1.x * d2.x + d1.y * d2.y;
+            const double r = path.widths[j] / 2;
+            if (turn == 0) {
+                // A reversal's round joint: the half disc ahead of the joint point.
+                if (along < 0 && l.opt.joint_style == meshpanel::LJ_round) pie(c, r, {d1.y, -d1.x}, pi);
+                continue;
+            }
+            const double side = turn > 0 ? -1.0 : 1.0;
+            const Vec2 n1{-d1.y * side, d1.x * side}, n2{-d2.y * side, d2.x * side};
+            const Vec2 c1{c.x + n1.x * r, c.y + n1.y * r}, c2{c.x + n2.x * r, c.y + n2.y * r};
+            const double half_cos = std::sqrt((1 + along) / 2);
+            if (l.opt.joint_style == meshpanel::LJ_round) {
+                // The sector between the outer edges, taken the positive way round.
+                const double sweep = std::atan2(n1.x * n2.y - n1.y * n2.x, n1.x * n2.x + n1.y * n2.y);
+                if (sweep >= 0) pie(c, r, n1, sweep);
+                else pie(c, r, n2, -sweep);
+            } else if (l.opt.joint_style == meshpanel::LJ_miter && half_cos > 0 && 1 / half_cos <= l.opt.miter_limit) {
+                const double k = r / (1 + n1.x * n2.x + n1.y * n2.y);
+                polygon({c, c1, {c.x + (n1.x + n2.x) * k, c.y + (n1.y + n2.y) * k}, c2});
+            } else if (l.opt.joint_style == meshpanel::LJ_miter || l.opt.joint_style == meshpanel::LJ_bevel) {
+                polygon({c, c1, c2});
+            }
+        }
+        if (!path.closed && path.cap == meshpanel::LC_round) {
+            const Vec2 out0 = unit(0), out1 = unit(n - 2);
+            pie(path.points[0], path.widths[0] / 2, {-out0.y, out0.x}, pi);
+            pie(path.points[n - 1], path.widths[n - 1] / 2, {out1.y, -out1.x}, pi);
         }
         if (!path.closed && path.cap == meshpanel::LC_square) {
             for (int e = 0; e < 2; ++e) {
