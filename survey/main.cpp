@@ -1,7 +1,9 @@
 // The survey program: every family's lines drawn by meshpanel and stroked by Cairo, scored
 // against the exact stroke; prints the table and writes enlarged crops of the worst lines.
 //   survey [--lines N] [--seed S] [--jobs J] [--out DIR] [--family NAME] [--geometry NAME]
-//          [--line FAMILY:INDEX]
+//          [--line FAMILY:INDEX [--cairo-defects]] [--list]
+// --list prints every line's figures before the table; --line scores one line and writes its
+// crop, around Cairo's defects instead of meshpanel's with --cairo-defects.
 #include <cairo.h>
 
 #include <algorithm>
@@ -33,19 +35,21 @@ struct result {
 };
 
 struct options {
-    int lines = 480;
+    int lines = 1800;
     std::uint64_t seed = 1;
     int jobs = 0;
     std::string out = "build/survey";
     int family = -1;
     std::string geometry = "default";
     int only_family = -1, only_index = -1;
+    bool list = false;
+    bool cairo_defects = false;  // the crop's last panel and window follow Cairo's defects
 };
 
 [[noreturn]] void usage() {
     std::fprintf(stderr,
                  "usage: survey [--lines N] [--seed S] [--jobs J] [--out DIR] [--family NAME] "
-                 "[--geometry NAME] [--line FAMILY:INDEX]\n");
+                 "[--geometry NAME] [--line FAMILY:INDEX [--cairo-defects]] [--list]\n");
     std::exit(2);
 }
 
@@ -53,6 +57,10 @@ options parse(int argc, char** argv) {
     options o;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--list" || a == "--cairo-defects") {
+            (a == "--list" ? o.list : o.cairo_defects) = true;
+            continue;
+        }
         if (i + 1 >= argc) usage();
         const char* v = argv[++i];
         if (a == "--lines") o.lines = std::max(1, std::atoi(v));
@@ -143,7 +151,7 @@ void write_crop(const options& o, const geometry& g, const result& r) {
     const drawn d = draw_line(g, l, f);
     const std::vector<double> cov = over_alpha(l, d.cover);
     const std::vector<double> cairo = cairo_cover(l, f);
-    const std::vector<unsigned char> defects = defect_map(l, f, exact, cov);
+    const std::vector<unsigned char> defects = defect_map(l, f, exact, o.cairo_defects ? cairo : cov);
     // The densest 96 x 96 window of defect pixels, found on a coarse grid.
     constexpr int side = 96, scale = 4, cell = 16;
     int best = -1, bx = 0, by = 0;
@@ -170,7 +178,8 @@ void write_crop(const options& o, const geometry& g, const result& r) {
                 px[0] = {d.rgb[3 * i], d.rgb[3 * i + 1], d.rgb[3 * i + 2]};
                 px[1] = grey(exact.t[i]);
                 px[2] = grey(cairo[i]);
-                const double e = 1 - std::min(1.0, std::fabs(std::min(cov[i], 1.0) - exact.t[i]));
+                const double c = o.cairo_defects ? cairo[i] : cov[i];
+                const double e = 1 - std::min(1.0, std::fabs(std::min(c, 1.0) - exact.t[i]));
                 switch (defects[i]) {
                     case px_hole: px[3] = {1, 0, 0}; break;
                     case px_spill: px[3] = {0, 0.3, 1}; break;
@@ -232,6 +241,13 @@ int main(int argc, char** argv) {
             for (std::size_t i; (i = next++) < work.size();) results[i] = measure(g, work[i].first, work[i].second, o.seed);
         });
     for (std::thread& t : threads) t.join();
+    if (o.list)
+        for (const result& r : results)
+            if (r.drawn)
+                std::printf("%s:%d %s%s: meshpanel %d %d %d %d %.4f, Cairo %d %d %d %d %.4f (hole spill gap dark MAE)\n",
+                            family_name(r.family), r.index, r.kind.c_str(), r.translucent ? " (translucent)" : "",
+                            r.mine.hole, r.mine.spill, r.mine.gap, r.mine.dark, r.mine.mae(), r.cairo.hole, r.cairo.spill,
+                            r.cairo.gap, r.cairo.dark, r.cairo.mae());
 
     std::printf("%d lines a family, seed %llu, geometry %s: share of opaque lines with a visible defect, share of "
                 "translucent lines with dark pixels, mean absolute error of coverage near the stroke, lines that "
