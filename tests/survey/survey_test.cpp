@@ -33,6 +33,9 @@ line straight(std::vector<Vec2> points, double width, signed char joint, signed 
 
 constexpr double pi = 3.14159265358979323846;
 
+// The pixel covering [x, x + 1) x [y, y + 1) in the frame.
+std::size_t index(const frame& f, int x, int y) { return static_cast<std::size_t>(y - f.y0) * f.w + (x - f.x0); }
+
 // The exact stroke's ink is the area of the ideal shape, whatever the pixel grid.
 TEST(SurveyIdeal, InkIsTheAreaOfTheShape) {
     using namespace meshpanel;
@@ -58,6 +61,53 @@ TEST(SurveyIdeal, InkIsTheAreaOfTheShape) {
     for (const shape& c : cases) {
         const frame f = frame_of(c.l);
         EXPECT_NEAR(sum(ideal_stroke(c.l, f).t), c.area, 0.02 * c.area / 40 + 0.15) << c.what;
+    }
+}
+
+// The exact coverage itself scores clean; each fault planted in it is found by its own rule
+// and no other.
+TEST(SurveyScore, EachPlantedFaultIsFoundByItsRule) {
+    using namespace meshpanel;
+    const line opaque = straight({{10, 20}, {60, 20}}, 4, LJ_miter, LC_butt);
+    line translucent = opaque;
+    translucent.alpha = 0.5;
+    // A cross: the second stroke comes back over the first far along the line.
+    line cross = straight({{10, 20}, {60, 20}, {60, 40}, {35, 40}, {35, 5}}, 4, LJ_miter, LC_butt);
+    cross.alpha = 0.5;
+    struct planted {
+        const char* what;
+        const line* l;
+        void (*plant)(std::vector<double>& cov, const frame& f);
+        int hole, spill, gap, dark;
+    };
+    const planted cases[] = {
+        {"clean", &opaque, [](std::vector<double>&, const frame&) {}, 0, 0, 0, 0},
+        // The centre row's pixel at x = 30 lies 2 px inside the edge.
+        {"hole", &opaque, [](std::vector<double>& c, const frame& f) { c[index(f, 30, 20)] = 0.5; }, 1, 0, 0, 0},
+        // Two pixels at 3.5 px above the line's edge.
+        {"spill", &opaque, [](std::vector<double>& c, const frame& f) { c[index(f, 30, 14)] = c[index(f, 31, 14)] = 0.3; },
+         0, 2, 0, 0},
+        // Nothing drawn over 10 px of the line: the probes there, and the core's pixels, are missing.
+        {"gap", &opaque,
+         [](std::vector<double>& c, const frame& f) {
+             for (int y = 17; y < 23; ++y)
+                 for (int x = 30; x < 40; ++x) c[index(f, x, y)] = 0;
+         },
+         20, 0, 9, 0},
+        // Drawn twice over where the pieces overlap: 1.6 of the single coverage.
+        {"dark", &translucent, [](std::vector<double>& c, const frame& f) { c[index(f, 30, 20)] = 1.6; }, 0, 0, 0, 1},
+        {"true crossing", &cross, [](std::vector<double>& c, const frame& f) { c[index(f, 35, 20)] = 2; }, 0, 0, 0, 0},
+    };
+    for (const planted& p : cases) {
+        const frame f = frame_of(*p.l);
+        const ideal exact = ideal_stroke(*p.l, f);
+        std::vector<double> cov = exact.t;
+        p.plant(cov, f);
+        const score s = score_line(*p.l, f, exact, cov);
+        EXPECT_EQ(s.hole, p.hole) << p.what;
+        EXPECT_EQ(s.spill, p.spill) << p.what;
+        EXPECT_EQ(s.gap, p.gap) << p.what;
+        EXPECT_EQ(s.dark, p.dark) << p.what;
     }
 }
 
