@@ -44,7 +44,7 @@ struct rng {
     const T& pick(const T (&a)[N]) { return a[next() % N]; }
 };
 
-const char* const names[family_count] = {"loops", "polygons", "charts", "mouse", "gps", "brush", "thin", "glyphs"};
+const char* const names[family_count] = {"loops", "polygons", "charts", "mouse", "gps", "brush", "thin", "glyphs", "icons"};
 
 Color hue_color(double hue, double alpha) {
     float r, g, b;
@@ -362,6 +362,71 @@ void glyphs(line& l, rng& r) {
     uniform_style(l, r.pick({0.5, 1.0, 1.0, 2.0, 4.0, 8.0}), r);
 }
 
+// A cubic Bezier from a to d, flattened to within a tenth of a pixel, without its first point.
+void cubic(std::vector<Vec2>& out, Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
+    const double dev = 0.75 * std::max(std::hypot(a.x - 2 * b.x + c.x, a.y - 2 * b.y + c.y),
+                                       std::hypot(b.x - 2 * c.x + d.x, b.y - 2 * c.y + d.y));
+    const int n = std::clamp(static_cast<int>(std::ceil(std::sqrt(dev / 0.1))), 1, 100);
+    for (int i = 1; i <= n; ++i) {
+        const double t = double(i) / n, s = 1 - t;
+        out.push_back({s * s * s * a.x + 3 * s * s * t * b.x + 3 * s * t * t * c.x + t * t * t * d.x,
+                       s * s * s * a.y + 3 * s * s * t * b.y + 3 * s * t * t * c.y + t * t * t * d.y});
+    }
+}
+
+// Icon-like closed outlines as a vector editor writes them: corners rounded by short curves
+// (turns of a few degrees) between long straight edges, circles whose last point comes back
+// to the first only to rounding, capsules, and shapes of curves alone.
+void icons(line& l, rng& r) {
+    const double size = r.log_uniform(12, 300), cx = 20 + size / 2 + r.uniform(0, 1), cy = 20 + size / 2 + r.uniform(0, 1);
+    const int kind = r.integer(0, 3);
+    std::vector<Vec2>& p = l.points;
+    constexpr double k = 0.5522847498;  // a quarter circle's cubic
+    if (kind == 0) {
+        l.kind = "rounded rectangle";
+        const double w = size * r.uniform(0.5, 1), h = size * r.uniform(0.5, 1);
+        const double rad = std::min(w, h) / 2 * r.uniform(0.05, 1);
+        const double x0 = std::round(cx - w / 2), y0 = std::round(cy - h / 2), x1 = x0 + std::round(w), y1 = y0 + std::round(h);
+        p.push_back({x0 + rad, y0});
+        p.push_back({x1 - rad, y0});
+        cubic(p, {x1 - rad, y0}, {x1 - rad + k * rad, y0}, {x1, y0 + rad - k * rad}, {x1, y0 + rad});
+        p.push_back({x1, y1 - rad});
+        cubic(p, {x1, y1 - rad}, {x1, y1 - rad + k * rad}, {x1 - rad + k * rad, y1}, {x1 - rad, y1});
+        p.push_back({x0 + rad, y1});
+        cubic(p, {x0 + rad, y1}, {x0 + rad - k * rad, y1}, {x0, y1 - rad + k * rad}, {x0, y1 - rad});
+        p.push_back({x0, y0 + rad});
+        cubic(p, {x0, y0 + rad}, {x0, y0 + rad - k * rad}, {x0 + rad - k * rad, y0}, {x0 + rad, y0});
+    } else if (kind == 1) {
+        l.kind = "circle";
+        const double rad = size / 2;
+        const int n = std::max(8, static_cast<int>(2 * pi * rad / r.uniform(1, 6)));
+        // Point i at angle 2 pi i / n, through i = n: the last one lands next to the first.
+        for (int i = 0; i <= n; ++i) p.push_back({cx + rad * std::cos(2 * pi * i / n), cy + rad * std::sin(2 * pi * i / n)});
+    } else if (kind == 2) {
+        l.kind = "capsule";
+        const double len = size * r.uniform(0.3, 1), rad = size * r.uniform(0.05, 0.3);
+        const double x0 = cx - len / 2, x1 = cx + len / 2;
+        p.push_back({x0, cy - rad});
+        p.push_back({x1, cy - rad});
+        cubic(p, {x1, cy - rad}, {x1 + k * rad, cy - rad}, {x1 + rad, cy - k * rad}, {x1 + rad, cy});
+        cubic(p, {x1 + rad, cy}, {x1 + rad, cy + k * rad}, {x1 + k * rad, cy + rad}, {x1, cy + rad});
+        p.push_back({x0, cy + rad});
+        cubic(p, {x0, cy + rad}, {x0 - k * rad, cy + rad}, {x0 - rad, cy + k * rad}, {x0 - rad, cy});
+        cubic(p, {x0 - rad, cy}, {x0 - rad, cy - k * rad}, {x0 - k * rad, cy - rad}, {x0, cy - rad});
+    } else {
+        l.kind = "heart";
+        const double s = size / 2;
+        const Vec2 top{cx, cy - s * 0.4}, bottom{cx, cy + s};
+        p.push_back(top);
+        cubic(p, top, {cx + s * 0.1, cy - s}, {cx + s * 1.1, cy - s * 0.9}, {cx + s, cy - s * 0.2});
+        cubic(p, {cx + s, cy - s * 0.2}, {cx + s * 0.9, cy + s * 0.4}, {cx + s * 0.3, cy + s * 0.6}, bottom);
+        cubic(p, bottom, {cx - s * 0.3, cy + s * 0.6}, {cx - s * 0.9, cy + s * 0.4}, {cx - s, cy - s * 0.2});
+        cubic(p, {cx - s, cy - s * 0.2}, {cx - s * 1.1, cy - s * 0.9}, {cx - s * 0.1, cy - s}, top);
+    }
+    l.opt.closed = true;
+    uniform_style(l, r.pick({0.5, 1.0, 1.0, 1.5, 2.0, 4.0, 8.0}), r);
+}
+
 std::uint64_t mix(std::uint64_t seed, int family, int index) {
     rng r{seed ^ (0x51ED27ull * static_cast<std::uint64_t>(family + 1)) ^ (static_cast<std::uint64_t>(index) << 20)};
     r.next();
@@ -404,6 +469,7 @@ line make_line(int family, int index, std::uint64_t seed) {
         case fam_brush: brush(l, r); break;
         case fam_thin: thin(l, r); break;
         case fam_glyphs: glyphs(l, r); break;
+        case fam_icons: icons(l, r); break;
         default: break;
     }
     return l;

@@ -27,6 +27,7 @@ enum family : int {
     fam_brush,
     fam_thin,
     fam_glyphs,
+    fam_icons,
     family_count
 };
 const char* family_name(int f);
