@@ -114,8 +114,9 @@ drawn draw_line(const geometry& g, const line& l, const frame& f);
 
 // The exact ideal stroke on the frame: coverage (supersampled 16 × 16 where the pixel meets
 // its edge), the signed distance of each pixel centre to its edge (negative inside; at most
-// sd_far, which stands for anything farther), and where two segments that are not neighbours
-// both cover the pixel (the line crossing itself).
+// sd_far, which stands for anything farther; inside, the depth in the deepest piece, which is
+// never more than the true one), and where pieces of the line that lie far apart along it
+// both touch the pixel (the line crossing itself or coming back over itself).
 constexpr double sd_far = 4.0;
 struct ideal {
     std::vector<double> t;
@@ -124,14 +125,16 @@ struct ideal {
 };
 ideal ideal_stroke(const line& l, const frame& f);
 
-// Cairo's stroke of the line (its joins, caps and miter limit), opaque, as coverage per pixel.
+// Cairo's stroke of the line's stroke_path (its joins, caps and miter limit), opaque, as
+// coverage per pixel. A line whose width changes is one Cairo fill of the exact stroke's
+// pieces, since Cairo strokes at one width.
 std::vector<double> cairo_cover(const line& l, const frame& f);
 
 // The defects of one drawing of a line. An opaque line shows a visible defect when it has a
 // hole, a spill or a gap; a translucent one is judged by its dark pixels.
 struct score {
     int hole = 0, spill = 0, gap = 0, dark = 0;  // pixels (gap: probes along the line)
-    double abs_error = 0;                         // |cov - t| summed over every pixel of the frame
+    double abs_error = 0;                         // |min(cov, 1) - t| summed over the frame
     int near = 0;                                 // pixels within 2 px of the ideal stroke
     bool visible() const { return hole + spill + gap > 0; }
     int defect_pixels() const { return hole + spill + gap + dark; }
