@@ -270,6 +270,20 @@ int main(int argc, char** argv) {
     const char* const joint_names[3] = {"miter", "bevel", "round"};
     for (int j = 0; j < 3; ++j) print_row(joint_names[j], by_joint[j], false);
     std::printf("\n");
+    // Each family under each joint style: the cells the 2 % target applies to.
+    tally cell[family_count][3];
+    for (const result& r : results)
+        if (r.joint >= 0 && r.joint < 3) cell[r.family][r.joint].add(r);
+    std::printf("| opaque lines with a visible defect, meshpanel (Cairo) | miter | bevel | round |\n|---|---|---|---|\n");
+    for (int f = 0; f < family_count; ++f) {
+        if (!by_family[f].lines) continue;
+        std::printf("| %-9s |", family_name(f));
+        for (int j = 0; j < 3; ++j)
+            std::printf(" %5.1f %% (%.1f %%) |", pct(cell[f][j].mine_visible, cell[f][j].opaque),
+                        pct(cell[f][j].cairo_visible, cell[f][j].opaque));
+        std::printf("\n");
+    }
+    std::printf("\n");
     mkdir(o.out.c_str(), 0777);
     std::printf("crops (meshpanel, exact, Cairo, defects), each pixel 4 x 4:\n");
     for (int f = 0; f < family_count; ++f)
