@@ -60,7 +60,8 @@ TEST(SurveyIdeal, InkIsTheAreaOfTheShape) {
     };
     for (const shape& c : cases) {
         const frame f = frame_of(c.l);
-        EXPECT_NEAR(sum(ideal_stroke(c.l, f).t), c.area, 0.02 * c.area / 40 + 0.15) << c.what;
+        // Supersampling errs by a sliver of a pixel along each edge.
+        EXPECT_NEAR(sum(ideal_stroke(c.l, f).t), c.area, 0.25) << c.what;
     }
 }
 
