@@ -104,7 +104,8 @@ struct tally {
     int opaque = 0, translucent = 0, mine_visible = 0, cairo_visible = 0, mine_dark = 0, cairo_dark = 0;
     int lines = 0, messages = 0;
     double mine_mae = 0, cairo_mae = 0;
-    const result* worst = nullptr;
+    const result* worst = nullptr;              // opaque, by visible defect pixels
+    const result* darkest = nullptr;            // translucent, by dark pixels
     void add(const result& r) {
         if (!r.drawn) return;
         ++lines;
@@ -117,7 +118,8 @@ struct tally {
         }
         messages += r.messages > 0;
         mine_mae += r.mine.mae(), cairo_mae += r.cairo.mae();
-        if (!r.translucent && (!worst || badness(r, r.mine) > badness(*worst, worst->mine))) worst = &r;
+        const result*& best = r.translucent ? darkest : worst;
+        if (!best || badness(r, r.mine) > badness(*best, best->mine)) best = &r;
     }
 };
 
@@ -201,7 +203,7 @@ void write_crop(const options& o, const geometry& g, const result& r) {
                     }
         }
     cairo_surface_mark_dirty(s);
-    const std::string path = o.out + "/worst-" + family_name(r.family) + ".png";
+    const std::string path = o.out + "/worst-" + family_name(r.family) + (r.translucent ? "-translucent" : "") + ".png";
     if (cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS)
         std::printf("  %s: %s:%d (%s), pixels %d..%d, %d..%d of the frame at %d,%d\n", path.c_str(), family_name(r.family),
                     r.index, r.kind.c_str(), bx, bx + side, by, by + side, f.x0, f.y0);
@@ -287,6 +289,7 @@ int main(int argc, char** argv) {
     mkdir(o.out.c_str(), 0777);
     std::printf("crops (meshpanel, exact, Cairo, defects), each pixel 4 x 4:\n");
     for (int f = 0; f < family_count; ++f)
-        if (by_family[f].worst && badness(*by_family[f].worst, by_family[f].worst->mine) > 0) write_crop(o, g, *by_family[f].worst);
+        for (const result* r : {by_family[f].worst, by_family[f].darkest})
+            if (r && badness(*r, r->mine) > 0) write_crop(o, g, *r);
     return 0;
 }
