@@ -18,9 +18,6 @@ void print_message_line(const char* text);
 /// print_message_line; null silences the messages.
 message_handler set_message_handler(message_handler handler);
 
-/// The handler in force now (null when silenced).
-message_handler current_message_handler();
-
 /// Hands text to the handler in force, if any.
 void report_message(const char* text);
 
