@@ -3,6 +3,7 @@
 /// asked ("intersection failed: ...", "trapped in loop: ..."), where the line is drawn all the
 /// same, and what was refused and is not drawn: vertices a holder or a triangle batch would
 /// not take, and a polyline of more points than an int holds.
+/// @ingroup public_api
 #pragma once
 
 namespace meshpanel {

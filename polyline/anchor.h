@@ -1,6 +1,7 @@
 /// @file
 /// Joint anchoring: the geometry of one three-point piece, oriented to the outer side of
 /// its turn, handed to anchor_late.
+/// @ingroup pipeline_stages
 #pragma once
 
 #include "geometry/color.h"
