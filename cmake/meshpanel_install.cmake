@@ -14,10 +14,11 @@ install(TARGETS meshpanel_geometry meshpanel_holder meshpanel_polyline
         INCLUDES DESTINATION ${meshpanel_include_dir})
 install(EXPORT meshpanelTargets NAMESPACE meshpanel:: DESTINATION ${meshpanel_cmake_dir}
         COMPONENT dev)
-# By folder and pattern, so a header added to a library folder is installed with it.
+# By folder and pattern, so a header added to a library folder is installed with it; a
+# folder's detail/ holds what only the library and its tests include, and stays behind.
 foreach(dir geometry holder polyline)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${dir}/ DESTINATION ${meshpanel_include_dir}/${dir}
-          COMPONENT dev FILES_MATCHING PATTERN "*.h")
+          COMPONENT dev FILES_MATCHING PATTERN "*.h" PATTERN "detail" EXCLUDE)
 endforeach()
 
 set(meshpanel_components dev)
@@ -30,7 +31,7 @@ if(MESHPANEL_HAVE_DIAGNOSTICS)
           DESTINATION ${meshpanel_cmake_dir} COMPONENT diagnostics)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/diagnostics/
           DESTINATION ${meshpanel_include_dir}/diagnostics
-          COMPONENT diagnostics FILES_MATCHING PATTERN "*.h")
+          COMPONENT diagnostics FILES_MATCHING PATTERN "*.h" PATTERN "detail" EXCLUDE)
 endif()
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/meshpanelConfig.cmake.in

@@ -3,6 +3,7 @@
 /// vector as a line, and a point printed on standard output. The two drawing aids draw at
 /// once in immediate mode, on top of what is there; call them only from inside a draw of
 /// the window, with its context current.
+/// @ingroup tools
 #pragma once
 
 #include "geometry/point.h"

@@ -1,5 +1,6 @@
 /// @file
 /// RGBA colours as four floats, nominally 0..1, and the blend and conversion routines.
+/// @ingroup public_api
 #pragma once
 
 namespace meshpanel {

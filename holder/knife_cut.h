@@ -1,6 +1,7 @@
 /// @file
 /// Splitting coloured triangles along a line. A knife is two points on the line and a
 /// reference point naming a side of it: the reference side and the far side.
+/// @ingroup tools
 #pragma once
 
 #include "geometry/color.h"

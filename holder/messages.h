@@ -3,6 +3,7 @@
 /// asked ("intersection failed: ...", "trapped in loop: ..."), where the line is drawn all the
 /// same, and what was refused and is not drawn: vertices a holder or a triangle batch would
 /// not take, and a polyline of more points than an int holds.
+/// @ingroup public_api
 #pragma once
 
 namespace meshpanel {
@@ -17,9 +18,6 @@ void print_message_line(const char* text);
 /// Sets the handler for every thread and returns the one it replaces. The default is
 /// print_message_line; null silences the messages.
 message_handler set_message_handler(message_handler handler);
-
-/// The handler in force now (null when silenced).
-message_handler current_message_handler();
 
 /// Hands text to the handler in force, if any.
 void report_message(const char* text);

@@ -2,6 +2,7 @@
 /// A vertex sink that turns every holder draw made while it is installed into one indexed
 /// triangle mesh: any number of polylines and other holder draws, handed on with one
 /// glDrawElements, or read out for a renderer's own vertex buffers.
+/// @ingroup public_api
 #pragma once
 
 #include <cstddef>

@@ -2,6 +2,7 @@
 /// A fixed-capacity buffer of coloured 2-D vertices, handed to OpenGL with one
 /// glDrawArrays. When it fills up it draws what it has and carries over the vertices the
 /// current primitive still needs, so strips, fans and line strips stay continuous.
+/// @ingroup public_api
 #pragma once
 
 #include "geometry/color.h"

@@ -1,6 +1,7 @@
 /// @file
 /// Where vertex_array_holder::draw sends its vertices instead of OpenGL, per thread. This is
 /// how the tessellator runs without a GL context: tests, a caller's own buffers, export.
+/// @ingroup public_api
 #pragma once
 
 namespace meshpanel {

@@ -1,5 +1,6 @@
 /// @file
 /// The polyline forms of polyline/polyline.h, drawn into a triangle batch instead of OpenGL.
+/// @ingroup public_api
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 /// @file
 /// Turns one prepared three-point piece into triangles and draws them: core, inner rim,
 /// joint fill, outer rims, joint rim, caps.
+/// @ingroup pipeline_stages
 #pragma once
 
 #include "geometry/color.h"

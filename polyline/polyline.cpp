@@ -8,6 +8,7 @@
 
 #include "holder/messages.h"
 #include "polyline/anchor.h"
+#include "polyline/detail/pieces.h"
 #include "polyline/thickness.h"
 
 namespace meshpanel {

@@ -2,6 +2,7 @@
 /// The polyline tessellator's public interface: points, each with its own colour and width,
 /// become a solid core bordered by rims that fade to alpha 0, with miter, bevel or round
 /// joints and fading caps, drawn through the current OpenGL context (or vertex sink).
+/// @ingroup public_api
 #pragma once
 
 #include <atomic>

@@ -1,6 +1,7 @@
 /// @file
 /// Arcs of vertex pairs around a centre, for round joints: a band between two radii, or a
 /// fan towards a fixed point, in a holder the caller has set to GL_TRIANGLE_STRIP.
+/// @ingroup pipeline_stages
 #pragma once
 
 #include "geometry/color.h"

@@ -1,6 +1,7 @@
 /// @file
 /// The width model: a nominal width w becomes a core thickness t (centre line to core edge)
 /// and a fade radius r (the band beyond the core in which alpha falls to 0).
+/// @ingroup pipeline_stages
 #pragma once
 
 #include "geometry/point.h"

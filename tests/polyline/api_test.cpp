@@ -14,6 +14,7 @@
 
 #include "holder/knife_cut.h"
 #include "holder/messages.h"
+#include "holder/detail/messages.h"
 #include "holder/vertex_array_holder.h"
 #include "polyline/round_arc.h"
 #include "tests/support/draw_checks.h"
