@@ -49,12 +49,13 @@ endif()
 
 # Which package holds what: the versioned libraries in the runtime packages, the link
 # names, headers and CMake files in the -dev ones, and no archive anywhere.
-set(libdir usr/lib/${LIBRARY_ARCHITECTURE})
-set(contents_libmeshpanel0 "${libdir}/libmeshpanel_polyline\\.so\\.0 " "${libdir}/libmeshpanel_polyline\\.so\\.0\\.[0-9.]+$")
-set(contents_libmeshpanel-dev "${libdir}/libmeshpanel_polyline\\.so " "include/meshpanel/polyline/export\\.h$"
+# (The folder is the multiarch one where GNUInstallDirs takes it, plain lib elsewhere.)
+set(libdir "usr/lib/([^/]+/)?")
+set(contents_libmeshpanel0 "${libdir}libmeshpanel_polyline\\.so\\.0 " "${libdir}libmeshpanel_polyline\\.so\\.0\\.[0-9.]+$")
+set(contents_libmeshpanel-dev "${libdir}libmeshpanel_polyline\\.so " "include/meshpanel/polyline/export\\.h$"
     "cmake/meshpanel/meshpanelConfig\\.cmake$")
-set(contents_libmeshpanel-diagnostics0 "${libdir}/libmeshpanel_diagnostics\\.so\\.0 ")
-set(contents_libmeshpanel-diagnostics-dev "${libdir}/libmeshpanel_diagnostics\\.so ")
+set(contents_libmeshpanel-diagnostics0 "${libdir}libmeshpanel_diagnostics\\.so\\.0 ")
+set(contents_libmeshpanel-diagnostics-dev "${libdir}libmeshpanel_diagnostics\\.so ")
 set(not_contents_libmeshpanel0 "\\.h$" "\\.so " "\\.a$" "diagnostics")
 set(versioned " \\./[^ ]*\\.so\\.0[.0-9]*( ->|$)")
 set(not_contents_libmeshpanel-dev "${versioned}" "\\.a$")
@@ -97,7 +98,7 @@ endwhile()
 if(NOT EXISTS ${root}/usr/include/meshpanel/polyline/polyline.h)
   message(FATAL_ERROR "the package lacks include/meshpanel/polyline/polyline.h")
 endif()
-file(GLOB libraries ${root}/${libdir}/libmeshpanel_*.so.0)
+file(GLOB_RECURSE libraries ${root}/usr/lib/libmeshpanel_*.so.0)
 run("checking the exported names" ${CMAKE_COMMAND} -DNM=nm -DREADELF=readelf -DCXXFILT=c++filt
     "-DLIBRARIES=${libraries}" -DINCLUDE_DIR=${root}/usr/include/meshpanel
     -DBUILD_DIR=${work}/build -P ${CMAKE_CURRENT_LIST_DIR}/exported_names.cmake)
