@@ -1,4 +1,4 @@
-# Install rules, the CMake package, meshpanel.pc and the Debian packages. Two components:
+# Install rules, the CMake package, meshpanel.pc and the Debian packages. Two components,
 # dev (geometry, holder, polyline: needs OpenGL alone) and diagnostics (needs FLTK), so
 # that a program using the tessellator never pulls FLTK in, installed or packaged. Built
 # shared, each has a runtime component beside it for the versioned .so files, which a
@@ -102,22 +102,9 @@ if(meshpanel_library_type STREQUAL "SHARED_LIBRARY")
   set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libmeshpanel0 ${meshpanel_deb_exact}, libgl-dev")
   set(CPACK_DEBIAN_DIAGNOSTICS_PACKAGE_DEPENDS
       "libmeshpanel-dev ${meshpanel_deb_exact}, libmeshpanel-diagnostics0 ${meshpanel_deb_exact}, libfltk1.3-dev")
-else()
-  set(meshpanel_deb_form "static libraries")
-  set(meshpanel_deb_diagnostics_form "a static library")
-  set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libgl-dev")
-  set(CPACK_DEBIAN_DIAGNOSTICS_PACKAGE_DEPENDS "libmeshpanel-dev ${meshpanel_deb_exact}, libfltk1.3-dev")
-endif()
-set(CPACK_DEBIAN_DEV_DESCRIPTION "The polyline tessellator, the vertex buffer, the knife cuts and the point and colour
-types as ${meshpanel_deb_form}, with the headers, a CMake package and a pkg-config file.
-Needs only OpenGL.")
-set(CPACK_DEBIAN_DIAGNOSTICS_DESCRIPTION "Numbered markers, drawn vectors and printed points for looking at geometry, as
-${meshpanel_deb_diagnostics_form}; draws its labels with FLTK's OpenGL text.")
-
-# The runtime packages' dependencies on system libraries come from dpkg-shlibdeps, which
-# finds meshpanel's own libraries in this build; the diagnostics library's dependency on
-# them is stated, as one build makes both.
-if(meshpanel_library_type STREQUAL "SHARED_LIBRARY")
+  # The runtime packages' dependencies on system libraries come from dpkg-shlibdeps, which
+  # finds meshpanel's own libraries in this build; the diagnostics library's dependency on
+  # them is stated, as one build makes both.
   set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libmeshpanel0)
   set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
   set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
@@ -130,6 +117,17 @@ types as shared libraries, for programs built against libmeshpanel-dev.")
   set(CPACK_DEBIAN_DIAGNOSTICS_RUNTIME_DESCRIPTION "Numbered markers, drawn vectors and printed points for looking at geometry, as a
 shared library, for programs built against libmeshpanel-diagnostics-dev.")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/geometry)
+  # A shlibs file, so that packages of programs linked against these find their dependency.
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+else()
+  set(meshpanel_deb_form "static libraries")
+  set(meshpanel_deb_diagnostics_form "a static library")
+  set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libgl-dev")
+  set(CPACK_DEBIAN_DIAGNOSTICS_PACKAGE_DEPENDS "libmeshpanel-dev ${meshpanel_deb_exact}, libfltk1.3-dev")
 endif()
+set(CPACK_DEBIAN_DEV_DESCRIPTION "The polyline tessellator, the vertex buffer, the knife cuts and the point and colour
+types as ${meshpanel_deb_form}, with the headers, a CMake package and a pkg-config file.
+Needs only OpenGL.")
+set(CPACK_DEBIAN_DIAGNOSTICS_DESCRIPTION "Numbered markers, drawn vectors and printed points for looking at geometry, as
+${meshpanel_deb_diagnostics_form}; draws its labels with FLTK's OpenGL text.")
 include(CPack)
