@@ -16,10 +16,16 @@ run("building for the package" ${CMAKE_COMMAND} --build ${work}/build -j 2)
 run("cpack -G DEB" ${CMAKE_CPACK_COMMAND} -G DEB -B ${work}/out --config ${work}/build/CPackConfig.cmake)
 
 # What each package must depend on: the Debian package owning the headers it includes.
+# From the line that names the file: dpkg-query may warn on the way (while another dpkg
+# changes the database, say), and the warnings are no package.
 function(owner_of file out)
-  run("dpkg -S ${file}" dpkg-query -S ${file})
-  string(REGEX MATCH "^[^:,]+" name "${run_output}")
-  set(${out} ${name} PARENT_SCOPE)
+  execute_process(COMMAND dpkg-query -S ${file} RESULT_VARIABLE result OUTPUT_VARIABLE listing
+                  ERROR_VARIABLE errors)
+  string(REPLACE "." "\\." quoted "${file}")
+  if(NOT result EQUAL 0 OR NOT listing MATCHES "(^|\n)([^:,\n]+)[^\n]*: ${quoted}(\n|$)")
+    message(FATAL_ERROR "dpkg-query -S ${file} failed (${result}):\n${listing}${errors}")
+  endif()
+  set(${out} ${CMAKE_MATCH_2} PARENT_SCOPE)
 endfunction()
 owner_of(/usr/include/GL/gl.h gl_dev)
 # The runtime packages' system dependencies come from dpkg-shlibdeps: among them the
