@@ -8,7 +8,7 @@
 #   make bench       the benchmarks and the table against the peer
 #   make survey      the picture on realistic lines against the exact stroke and Cairo, with
 #                    crops of the worst lines in build/survey
-#   make deb         the Debian packages of the libraries and headers, in build/package
+#   make deb         the Debian packages of the shared libraries and headers, in build/package
 #   make docs        the API reference from the public headers, in build/package/docs/html
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -19,10 +19,12 @@ FUZZ_SECONDS ?= 300
 BIN := build/release
 # A program's window shot under a private Xvfb: $(call headless,title,program,out.png)
 headless = scripts/run-headless --title "$(1)" $(BIN)/$(2) $(BIN)/tools/window_shot $(3)
-# The libraries alone, installed under /usr: what the packages and the reference describe.
+# The libraries alone, shared, installed under /usr: what the packages and the reference
+# describe.
 PACKAGE_DIR := build/package
 PACKAGE_CONFIGURE := cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_INSTALL_PREFIX=/usr -DMESHPANEL_INSTALL=ON \
+  -DBUILD_SHARED_LIBS=ON \
   -DMESHPANEL_BUILD_TESTS=OFF -DMESHPANEL_BUILD_PROGRAMS=OFF \
   -DMESHPANEL_BUILD_EXAMPLES=OFF -DMESHPANEL_BUILD_BENCH=OFF
 

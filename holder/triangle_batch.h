@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "holder/export.h"
 #include "holder/vertex_sink.h"
 
 namespace meshpanel {
@@ -28,7 +29,7 @@ namespace meshpanel {
 /// in a small cache of recent vertices: in practice every repeat within one polyline, where
 /// joints, rims and strip restarts hand the same vertex over several times. Sharing never
 /// changes what is drawn.
-class triangle_batch : public vertex_sink {
+class MESHPANEL_HOLDER_EXPORT triangle_batch : public vertex_sink {
 public:
     /// The most vertices 32-bit indices can address.
     static constexpr std::size_t max_vertices = 0xFFFFFFFFu;

@@ -7,6 +7,7 @@
 
 #include "geometry/color.h"
 #include "geometry/point.h"
+#include "holder/export.h"
 #include "holder/vertex_sink.h"
 
 namespace meshpanel {
@@ -20,7 +21,7 @@ constexpr const char* holder_refusal_message =
 
 /// Coloured vertices for one glDrawArrays in one primitive mode; a plain local object,
 /// filled, drawn and dropped within one draw.
-class vertex_array_holder {
+class MESHPANEL_HOLDER_EXPORT vertex_array_holder {
 public:
     /// How many slots are in use.
     int vertex_count;
@@ -124,6 +125,7 @@ private:
 /// What a holder's draw hands to OpenGL when no sink is installed: the vertex and colour
 /// arrays, and one glDrawArrays of `count` vertices in `mode`. For a sink that wants the
 /// vertices on screen as well.
+MESHPANEL_HOLDER_EXPORT
 void draw_arrays_with_gl(int mode, const float* xy, const float* rgba, int count);
 
 }  // namespace meshpanel

@@ -7,12 +7,14 @@
 #include "geometry/color.h"
 #include "geometry/point.h"
 #include "polyline/emission.h"
+#include "polyline/export.h"
 #include "polyline/polyline.h"
 #include "polyline/thickness.h"
 
 namespace meshpanel {
 
 /// Prepares and draws the piece points[0..2]; caps on request at its first and last point.
+MESHPANEL_POLYLINE_EXPORT
 void anchor(const Vec2* points, const Color* colors, const double* widths, const polyline_opt* options,
             bool cap_first, bool cap_last);
 
@@ -21,7 +23,7 @@ void anchor(const Vec2* points, const Color* colors, const double* widths, const
 /// Neighbouring pieces meet at a midpoint whose width both ask for, and a line of one
 /// width asks for nothing else. Valid for as long as the density in force stays the same,
 /// as it does while the driver draws one line.
-class piece_context {
+class MESHPANEL_POLYLINE_EXPORT piece_context {
 public:
     /// For a line drawn with these options; null: the defaults.
     explicit piece_context(const polyline_opt* options);
@@ -42,11 +44,13 @@ private:
 };
 
 /// anchor for a piece of the line that `line` belongs to.
+MESHPANEL_POLYLINE_EXPORT
 void anchor(const Vec2* points, const Color* colors, const double* widths, piece_context& line, bool cap_first,
             bool cap_last);
 
 /// Negates V unless it lies on the same side of the line a-b as ref (both taken from a);
 /// an area of exactly 0 counts as the non-negative side.
+MESHPANEL_POLYLINE_EXPORT
 void same_side_of_line(Point& V, const Point& ref, const Point& a, const Point& b);
 
 }  // namespace meshpanel

@@ -11,6 +11,7 @@
 
 #include "geometry/color.h"
 #include "geometry/point.h"
+#include "polyline/export.h"
 
 namespace meshpanel {
 
@@ -71,12 +72,12 @@ constexpr double ostrel_standard_PPI = 111.94;
 /// of at least 1 (0, negative, NaN, infinite), here and in scoped_display_ppi.
 constexpr double ostrel_default_PPI = 96.0;
 /// The display's density: atomic, so setting it never races with a line being drawn.
-extern std::atomic<double> ostrel_actual_PPI;
+extern MESHPANEL_POLYLINE_EXPORT std::atomic<double> ostrel_actual_PPI;
 
 /// A density for the calling thread alone, in place of ostrel_actual_PPI, for the object's
 /// lifetime (for a thread that draws for a window on another screen, say). Restores the
 /// previous one.
-class scoped_display_ppi {
+class MESHPANEL_POLYLINE_EXPORT scoped_display_ppi {
 public:
     /// Sets this thread's density to ppi until the object goes.
     explicit scoped_display_ppi(double ppi);
@@ -94,6 +95,7 @@ private:
 /// that is NaN, infinite or beyond ±1e30 is a gap: each run of two or more points between
 /// gaps is drawn as an open line of its own, with its caps (in a closed line the run through
 /// the last point goes on through the first).
+MESHPANEL_POLYLINE_EXPORT
 void polyline(const Vec2* points, const Color* colors, const double* widths, int count,
               const polyline_opt* options);
 
@@ -101,6 +103,7 @@ void polyline(const Vec2* points, const Color* colors, const double* widths, int
 /// a message. A count of another integer type (long; unsigned where size_t is wider) passed
 /// with options fits this form and the int one equally well, which does not compile:
 /// convert it to either.
+MESHPANEL_POLYLINE_EXPORT
 void polyline(const Vec2* points, const Color* colors, const double* widths, std::size_t count,
               const polyline_opt* options = nullptr);
 
@@ -109,18 +112,23 @@ void polyline(const Vec2* points, const Color* colors, const double* widths, std
 /// the number of points, half the number of values: an array's whole size would have twice
 /// as many points read, past its end. Each draws exactly what the Vec2 form draws for the
 /// same values.
+MESHPANEL_POLYLINE_EXPORT
 void polyline(const float* xy, const Color* colors, const double* widths, std::size_t count,
               const polyline_opt* options = nullptr);
+MESHPANEL_POLYLINE_EXPORT
 void polyline(const double* xy, const Color* colors, const double* widths, std::size_t count,
               const polyline_opt* options = nullptr);
 ///@}
 
 ///@{
 /// One colour and one width for the whole line; `count` counts points here as well.
+MESHPANEL_POLYLINE_EXPORT
 void polyline(const Vec2* points, std::size_t count, const Color& color, double width,
               const polyline_opt* options = nullptr);
+MESHPANEL_POLYLINE_EXPORT
 void polyline(const float* xy, std::size_t count, const Color& color, double width,
               const polyline_opt* options = nullptr);
+MESHPANEL_POLYLINE_EXPORT
 void polyline(const double* xy, std::size_t count, const Color& color, double width,
               const polyline_opt* options = nullptr);
 ///@}

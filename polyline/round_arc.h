@@ -7,6 +7,7 @@
 #include "geometry/color.h"
 #include "geometry/point.h"
 #include "holder/vertex_array_holder.h"
+#include "polyline/export.h"
 
 namespace meshpanel {
 
@@ -19,16 +20,19 @@ constexpr double ostrel_pi = 3.141592653589793;
 /// never more than half a turn. With ignore_ends the two end angles get no pair. A walk is
 /// cut off after 102 pairs with a "trapped in loop: ..." message, so a step of 0, or one
 /// too small for the span, never finishes the arc.
+MESHPANEL_POLYLINE_EXPORT
 void inner_arc(vertex_array_holder& holder, const Point& P, const Color& C1, const Color& C2,
                float dangle, float angle1, float angle2, float r1, float r2, bool ignore_ends,
                Point* apparent_centre);
 
 /// The arc from vector A to vector B (both of length r1, leaving P).
+MESHPANEL_POLYLINE_EXPORT
 void vectors_to_arc(vertex_array_holder& holder, const Point& P, const Color& C1, const Color& C2,
                     Point A, Point B, float dangle, float r1, float r2, bool ignore_ends,
                     Point* apparent_centre);
 
 /// The angle step: 2 pixels along the outer circle for thin cores, 3 for thick ones.
+MESHPANEL_POLYLINE_EXPORT
 float get_LJ_round_dangle(float t, float r);
 
 }  // namespace meshpanel
