@@ -192,16 +192,19 @@ template <class P, class = void>
 struct in_place_coordinate {
     using type = void;  ///< float, double, or void: not read in place
 };
+/// An xy record: its x and y.
 template <class P>
 struct in_place_coordinate<P, std::enable_if_t<is_xy_record<P>::value && !std::is_base_of<Vec2, P>::value>> {
     using type = decltype(P::x);  ///< the type of x and y
 };
+/// std::array<float, 2> or std::array<double, 2>: its two elements.
 template <class T>
 struct in_place_coordinate<std::array<T, 2>,
                            std::enable_if_t<is_float_or_double<T> && std::is_standard_layout<std::array<T, 2>>::value &&
                                             sizeof(std::array<T, 2>) == 2 * sizeof(T)>> {
     using type = T;  ///< the element type
 };
+/// float[2] or double[2].
 template <class T>
 struct in_place_coordinate<T[2], std::enable_if_t<is_float_or_double<T>>> {
     using type = T;  ///< the element type
@@ -250,15 +253,13 @@ void polyline(const P* points, const Color* colors, const W* widths, std::size_t
 template <class P, std::enable_if_t<is_wider_than_vec2<P>::value, int> = 0>
 void polyline(const P* points, std::size_t count, const Color& color, double width,
               const polyline_opt* options = nullptr) = delete;
-///@}
 
 /// False for every type: the refusal below fails only where a call instantiates it.
 template <class>
 constexpr bool unsupported_polyline_form = false;
 
-///@{
-/// Any other point or width type ends here, so that the compiler says in one line what the
-/// forms take instead of listing every form that does not fit.
+// Any other point or width type ends here, so that the compiler says in one line what the
+// forms take instead of listing every form that does not fit.
 template <class P, class W, class N,
           std::enable_if_t<!(is_point_form<P> && is_float_or_double<W>) && !is_wider_than_vec2<P>::value, int> = 0>
 void polyline(const P*, const Color*, const W*, N, const polyline_opt* = nullptr) {
