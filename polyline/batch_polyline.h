@@ -51,26 +51,15 @@ inline void polyline(triangle_batch& batch, const double* xy, std::size_t count,
     polyline(xy, count, color, width, options);
 }
 
-// Arrays of a type derived from Vec2 with data of its own, refused as in polyline/polyline.h.
-template <class P, class W, std::enable_if_t<is_wider_than_vec2<P>::value, int> = 0>
-void polyline(triangle_batch& batch, const P* points, const Color* colors, const W* widths, int count,
-              const polyline_opt* options) = delete;
-template <class P, class W, std::enable_if_t<is_wider_than_vec2<P>::value, int> = 0>
-void polyline(triangle_batch& batch, const P* points, const Color* colors, const W* widths,
-              std::size_t count, const polyline_opt* options = nullptr) = delete;
-template <class P, std::enable_if_t<is_wider_than_vec2<P>::value, int> = 0>
-void polyline(triangle_batch& batch, const P* points, std::size_t count, const Color& color, double width,
-              const polyline_opt* options = nullptr) = delete;
-
 // Every other point and width type goes on to the plain forms, float widths and the types
-// read in place among them; the plain forms' own refusal names what they take.
-template <class P, class W, class N, std::enable_if_t<!is_wider_than_vec2<P>::value, int> = 0>
+// read in place among them; the plain forms' own refusal says what they take.
+template <class P, class W, class N>
 void polyline(triangle_batch& batch, const P* points, const Color* colors, const W* widths, N count,
               const polyline_opt* options = nullptr) {
     const scoped_vertex_sink into(batch);
     polyline(points, colors, widths, count, options);
 }
-template <class P, std::enable_if_t<!is_wider_than_vec2<P>::value, int> = 0>
+template <class P>
 void polyline(triangle_batch& batch, const P* points, std::size_t count, const Color& color, double width,
               const polyline_opt* options = nullptr) {
     const scoped_vertex_sink into(batch);

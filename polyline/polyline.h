@@ -230,8 +230,8 @@ constexpr bool is_point_form = (std::is_base_of<Vec2, P>::value && !is_wider_tha
 /// records, std::array<float, 2> and std::array<double, 2>, float[2] and double[2]. Vec2 and
 /// types derived from it (Point) go to the Vec2 forms instead: called with an int count, a
 /// Point array would match those and these equally well, and not compile. Arrays of a type
-/// that is wider than Vec2 (is_wider_than_vec2) are refused where they are passed, instead of
-/// drawn from the wrong values: copy their points into Vec2s, or pass a record of x and y.
+/// that is wider than Vec2 (is_wider_than_vec2), and of any type no form takes, are refused
+/// where they are passed, with a compiler error that says what the forms take.
 template <class P, std::enable_if_t<is_read_in_place<P>, int> = 0>
 void polyline(const P* points, std::size_t count, const Color& color, double width,
               const polyline_opt* options = nullptr) {
@@ -244,37 +244,31 @@ void polyline(const P* points, const Color* colors, const W* widths, std::size_t
     using coordinate = typename in_place_coordinate<P>::type;
     polyline(reinterpret_cast<const coordinate*>(points), colors, widths, count, options);
 }
-template <class P, class W, std::enable_if_t<is_wider_than_vec2<P>::value, int> = 0>
-void polyline(const P* points, const Color* colors, const W* widths, int count,
-              const polyline_opt* options) = delete;
-template <class P, class W, std::enable_if_t<is_wider_than_vec2<P>::value, int> = 0>
-void polyline(const P* points, const Color* colors, const W* widths, std::size_t count,
-              const polyline_opt* options = nullptr) = delete;
-template <class P, std::enable_if_t<is_wider_than_vec2<P>::value, int> = 0>
-void polyline(const P* points, std::size_t count, const Color& color, double width,
-              const polyline_opt* options = nullptr) = delete;
+///@}
 
-/// False for every type: the refusal below fails only where a call instantiates it.
-template <class>
-constexpr bool unsupported_polyline_form = false;
-
-// Any other point or width type ends here, so that the compiler says in one line what the
-// forms take instead of listing every form that does not fit.
-template <class P, class W, class N,
-          std::enable_if_t<!(is_point_form<P> && is_float_or_double<W>) && !is_wider_than_vec2<P>::value, int> = 0>
+// Any other point or width type ends here, so that the compiler says in a line what the
+// forms take instead of listing every form that does not fit. A type derived from Vec2 with
+// data of its own ends here too: its pointer would convert to a Vec2 pointer all the same.
+template <class P, class W, class N, std::enable_if_t<!(is_point_form<P> && is_float_or_double<W>), int> = 0>
 void polyline(const P*, const Color*, const W*, N, const polyline_opt* = nullptr) {
-    static_assert(unsupported_polyline_form<P>,
+    static_assert(!is_wider_than_vec2<P>::value,
+                  "polyline: an array of a type derived from Vec2 with data of its own is no array of Vec2s; "
+                  "copy its points into Vec2s, or pass records of x and y");
+    static_assert(is_point_form<P> || is_wider_than_vec2<P>::value,
                   "polyline takes points as Vec2, Point, std::array<float or double, 2>, float[2] or double[2], "
                   "a standard-layout struct of members x, y (two floats or two doubles), or a float or double "
-                  "array of x, y pairs; and widths as double or float");
+                  "array of x, y pairs");
+    static_assert(is_float_or_double<W>, "polyline takes widths as double or float");
 }
-template <class P, std::enable_if_t<!is_point_form<P> && !is_wider_than_vec2<P>::value, int> = 0>
+template <class P, std::enable_if_t<!is_point_form<P>, int> = 0>
 void polyline(const P*, std::size_t, const Color&, double, const polyline_opt* = nullptr) {
-    static_assert(unsupported_polyline_form<P>,
+    static_assert(!is_wider_than_vec2<P>::value,
+                  "polyline: an array of a type derived from Vec2 with data of its own is no array of Vec2s; "
+                  "copy its points into Vec2s, or pass records of x and y");
+    static_assert(is_point_form<P> || is_wider_than_vec2<P>::value,
                   "polyline takes points as Vec2, Point, std::array<float or double, 2>, float[2] or double[2], "
                   "a standard-layout struct of members x, y (two floats or two doubles), or a float or double "
                   "array of x, y pairs");
 }
-///@}
 
 }  // namespace meshpanel
