@@ -244,8 +244,6 @@ void polyline(const P* points, const Color* colors, const W* widths, std::size_t
     using coordinate = typename in_place_coordinate<P>::type;
     polyline(reinterpret_cast<const coordinate*>(points), colors, widths, count, options);
 }
-///@}
-
 // Any other point or width type ends here, so that the compiler says in a line what the
 // forms take instead of listing every form that does not fit. A type derived from Vec2 with
 // data of its own ends here too: its pointer would convert to a Vec2 pointer all the same.
@@ -270,5 +268,6 @@ void polyline(const P*, std::size_t, const Color&, double, const polyline_opt* =
                   "a standard-layout struct of members x, y (two floats or two doubles), or a float or double "
                   "array of x, y pairs");
 }
+///@}
 
 }  // namespace meshpanel
