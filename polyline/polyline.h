@@ -124,12 +124,16 @@ void polyline(const double* xy, const Color* colors, const double* widths, std::
 ///@{
 /// What the float-width forms below draw with: the forms of the double widths above, each
 /// width read as the double of its value.
+MESHPANEL_POLYLINE_EXPORT
 void polyline_float_widths(const Vec2* points, const Color* colors, const float* widths, int count,
                            const polyline_opt* options);
+MESHPANEL_POLYLINE_EXPORT
 void polyline_float_widths(const Vec2* points, const Color* colors, const float* widths, std::size_t count,
                            const polyline_opt* options);
+MESHPANEL_POLYLINE_EXPORT
 void polyline_float_widths(const float* xy, const Color* colors, const float* widths, std::size_t count,
                            const polyline_opt* options);
+MESHPANEL_POLYLINE_EXPORT
 void polyline_float_widths(const double* xy, const Color* colors, const float* widths, std::size_t count,
                            const polyline_opt* options);
 ///@}
