@@ -201,7 +201,7 @@ TEST(CapExtent, SquareCapOnAZigzagReachesNoFartherThanItsExtent) {
 }
 
 // An exact reversal: the line runs from (342, 129) to (386, 384) and straight back, at the
-// line's end points, between the midpoints of a longer line, and in a closed one. Its joint
+// line's end points, between the midpoints of a longer line, and in closed lines. Its joint
 // is a bevel or a half disc whatever the miter limit, and the band grants it nothing past the
 // segments' margin, even where the limit's switching cosine rounds to 1.
 struct reversal_case {
@@ -216,6 +216,8 @@ const reversal_case reversals[] = {
     {"three points", {reversal_start, reversal_joint, reversal_start}, false},
     {"inside a longer line", {{300, 100}, reversal_start, reversal_joint, reversal_start, {300, 100}}, false},
     {"closed", {{300, 100}, reversal_start, reversal_joint, reversal_start}, true},
+    // Closed, the turning point repeated: the fuzzer's finding, there 7,110 px out.
+    {"closed with the turn repeated", {reversal_start, reversal_joint, reversal_joint}, true},
 };
 
 polyline_opt reversal_options(double miter_limit, bool closed) {
