@@ -71,8 +71,12 @@ void corner(triangle& t, int k, const drawn& d, std::size_t i) {
     std::memcpy(t.w[k] + 2, &d.rgba[4 * i], 4 * sizeof(float));
 }
 
+// The oracle's own loops are left out of the coverage instrumentation: their comparisons
+// would slow every input down and guide the fuzzer by the oracle rather than the code.
+#define ORACLE __attribute__((no_sanitize("coverage")))
+
 // The triangles of one draw, in OpenGL's order, as the batch keeps them.
-std::vector<triangle> triangles_of(const drawn& d) {
+ORACLE std::vector<triangle> triangles_of(const drawn& d) {
     std::vector<triangle> out;
     const std::size_t n = d.xy.size() / 2;
     const auto add = [&](std::size_t a, std::size_t b, std::size_t c) {
@@ -102,7 +106,7 @@ std::vector<triangle> triangles_of(const drawn& d) {
 
 // ---- the batch, unpacked
 
-std::vector<triangle> triangles_of(const triangle_batch& batch) {
+ORACLE std::vector<triangle> triangles_of(const triangle_batch& batch) {
     if (batch.index_count() % 3 != 0) fail("indices not in threes", static_cast<long>(batch.index_count()));
     std::vector<triangle> out(batch.index_count() / 3);
     for (std::size_t i = 0; i < batch.index_count(); ++i) {
@@ -116,7 +120,7 @@ std::vector<triangle> triangles_of(const triangle_batch& batch) {
 
 // Each 8-bit channel the float one clamped to 0..1 and rounded to the nearest of 255 steps;
 // a value within rounding of a half step may go either way.
-void expect_8_bit_colours(const triangle_batch& batch) {
+ORACLE void expect_8_bit_colours(const triangle_batch& batch) {
     for (std::size_t i = 0; i < 4 * batch.vertex_count(); ++i) {
         const float c = batch.colors()[i];
         if (std::isnan(c)) continue;
@@ -133,18 +137,22 @@ void count_message(const char* text) {
     if (std::strncmp(text, "triangle_batch:", 15) == 0) ++batch_messages;
 }
 
+// Each draw is given by its triangles, worked out once for the line.
+using triangles = std::vector<triangle>;
+using draw_list = std::vector<const triangles*>;
+
 // What a batch must hold: the draws it was handed since it was made or cleared, each whole or,
 // under a vertex limit, refused whole. Every way of refusing some of them that leaves the
 // batch's triangles, with as many refusals as the batch counts, will do: which draws pass
 // the limit depends on how many vertices the cache shares, which is the batch's own business.
-void expect_holds(const triangle_batch& batch, const std::vector<drawn>& draws, std::size_t refused_before) {
+ORACLE void expect_holds(const triangle_batch& batch, const draw_list& draws, std::size_t refused_before) {
     const std::vector<triangle> held = triangles_of(batch);
     if (batch.vertex_count() > batch.vertex_limit())
         fail("past the vertex limit", static_cast<long>(batch.vertex_count()), static_cast<long>(batch.vertex_limit()));
     if (batch.skipped_draws() != 0) fail("a triangle draw skipped", static_cast<long>(batch.skipped_draws()));
     std::set<std::pair<std::size_t, std::size_t>> states{{0, refused_before}};  // (triangles matched, refusals)
-    for (const drawn& d : draws) {
-        const std::vector<triangle> expected = triangles_of(d);
+    for (const triangles* d : draws) {
+        const triangles& expected = *d;
         std::set<std::pair<std::size_t, std::size_t>> next;
         for (const auto& s : states) {
             const std::size_t at = s.first;
@@ -159,16 +167,14 @@ void expect_holds(const triangle_batch& batch, const std::vector<drawn>& draws, 
         if (states.empty()) break;
     }
     if (states.count({held.size(), batch.refused_draws()}) == 0) {
-        std::size_t whole = 0, first_difference = 0;
-        for (const drawn& d : draws) whole += triangles_of(d).size();
         std::vector<triangle> direct;
-        for (const drawn& d : draws)
-            for (const triangle& t : triangles_of(d)) direct.push_back(t);
+        for (const triangles* d : draws) direct.insert(direct.end(), d->begin(), d->end());
+        std::size_t first_difference = 0;
         while (first_difference < direct.size() && first_difference < held.size() &&
                direct[first_difference] == held[first_difference])
             ++first_difference;
         std::fprintf(stderr, "batch: %zu triangles, %zu refused draws; direct path: %zu triangles in %zu draws; "
-                     "first difference at triangle %zu\n", held.size(), batch.refused_draws(), whole, draws.size(),
+                     "first difference at triangle %zu\n", held.size(), batch.refused_draws(), direct.size(), draws.size(),
                      first_difference);
         if (first_difference < direct.size() && first_difference < held.size())
             for (int k = 0; k < 3; ++k)
@@ -186,7 +192,7 @@ void expect_holds(const triangle_batch& batch, const std::vector<drawn>& draws, 
 
 struct tracked {
     triangle_batch batch;
-    std::vector<drawn> draws;       // handed since it was made or cleared
+    draw_list draws;                 // handed since it was made or cleared
     std::size_t refused_before = 0;  // refusals it carried over from before those draws
 
     explicit tracked(std::size_t limit) : batch(limit) {}
@@ -195,14 +201,14 @@ struct tracked {
 
 struct line_drawer {
     const polyline_input::decoded& line;
-    std::vector<drawn> direct;
+    std::vector<triangles> direct;  // the triangles of each draw the line makes
 
     void draw(tracked& t) const {
         const long messages = batch_messages;
         const std::size_t refused = t.batch.refused_draws();
         polyline(t.batch, line.points.data(), line.colors.data(), line.widths.data(),
                  static_cast<int>(line.points.size()), &line.opt);
-        t.draws.insert(t.draws.end(), direct.begin(), direct.end());
+        for (const triangles& d : direct) t.draws.push_back(&d);
         if (batch_messages - messages != static_cast<long>(t.batch.refused_draws() - refused))
             fail("refusals and their messages differ", batch_messages - messages,
                  static_cast<long>(t.batch.refused_draws() - refused));
@@ -280,7 +286,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const scoped_vertex_sink scope(sink);
         polyline(line.points.data(), line.colors.data(), line.widths.data(), static_cast<int>(line.points.size()),
                  &line.opt);
-        drawer.direct = std::move(sink.draws);
+        for (const drawn& d : sink.draws) drawer.direct.push_back(triangles_of(d));
     }
     auto t = std::make_unique<tracked>(vertex_limit(data[1]));
     const int times = 1 + (history & 3);
