@@ -66,9 +66,9 @@ line make_line(std::vector<Vec2> points, double width, signed char style, bool f
     return l;
 }
 
-// The deepest the tessellator's frames go: beneath the piece's two holders, the knife that
-// trims the cap of the short arm of a near-reversal, down to its edge crossing, which calls
-// into libm. A hairpin of three points takes that path at any width and joint style, with
+// The deepest the tessellator's frames go (scripts/stack-depth reads the chain from the
+// compiler's call graph): beneath the piece's two holders, the knife that trims the cap of
+// the short arm of a near-reversal, down to its edge crossing, which calls into libm. A hairpin of three points takes that path at any width and joint style, with
 // the default options; fading and round caps end in different frames, the round ones deeper
 // in an unoptimised build.
 void add_deepest_cases(std::vector<line>& cases) {
