@@ -1,5 +1,5 @@
 # cmake -DCOMPILER=c++ -DREADME=README.md -DHEADING="One draw for many lines" -DINCLUDE=root
-#       -DEXTRA_INCLUDE=dir -DOUTPUT=file.cpp -P check_readme_example.cmake
+#       -DGENERATED_INCLUDE=<build>/meshpanel_export -DEXTRA_INCLUDE=dir -DOUTPUT=file.cpp -P check_readme_example.cmake
 # Takes the first C++ block after the README's heading and compiles it as written: its
 # includes must be all it needs.
 file(READ ${README} text)
@@ -17,7 +17,7 @@ string(SUBSTRING "${text}" ${start} -1 text)
 string(FIND "${text}" "\n```" end)
 string(SUBSTRING "${text}" 0 ${end} code)
 file(WRITE ${OUTPUT} "${code}\n")
-set(includes -I${INCLUDE})
+set(includes -I${INCLUDE} -I${GENERATED_INCLUDE})
 if(EXTRA_INCLUDE)
   list(APPEND includes -I${EXTRA_INCLUDE})
 endif()

@@ -1,4 +1,5 @@
-# cmake -DCOMPILER=c++ -DSOURCE=refused_point_types.cpp -DINCLUDE=root -P check_refusal.cmake
+# cmake -DCOMPILER=c++ -DSOURCE=refused_point_types.cpp -DINCLUDE=root
+#       -DGENERATED_INCLUDE=<build>/meshpanel_export -P check_refusal.cmake
 # Compiles each case of SOURCE on its own: case 0 must compile; every other case must fail
 # with its expected words in a short error (a list of every form that did not fit would run
 # to well over a hundred lines).
@@ -20,7 +21,7 @@ foreach(entry IN LISTS cases)
   if(n GREATER 1)
     list(GET parts 1 expected)
   endif()
-  execute_process(COMMAND ${COMPILER} -std=c++17 -fsyntax-only -I${INCLUDE} -DREFUSED_CASE=${number} ${SOURCE}
+  execute_process(COMMAND ${COMPILER} -std=c++17 -fsyntax-only -I${INCLUDE} -I${GENERATED_INCLUDE} -DREFUSED_CASE=${number} ${SOURCE}
                   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
   string(REGEX MATCHALL "\n" newlines "${out}")
   list(LENGTH newlines lines)
