@@ -125,4 +125,9 @@ private:
 /// vertices on screen as well.
 void draw_arrays_with_gl(int mode, const float* xy, const float* rgba, int count);
 
+/// The same for an indexed triangle list: the arrays, and one glDrawElements of index_count
+/// 32-bit indices as GL_TRIANGLES (count says how many vertices the arrays hold).
+void draw_indexed_with_gl(const float* xy, const float* rgba, int count, const std::uint32_t* indices,
+                          int index_count);
+
 }  // namespace meshpanel
