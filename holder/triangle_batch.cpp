@@ -362,16 +362,14 @@ void triangle_batch::refuse(int count) {
                     count, vertices_, limit_);
 }
 
-// The vertices go in as one block; only the 8-bit colours are worked out one by one. The
-// indices are checked in a first pass, so a bad list leaves the batch as it was.
+// The vertices go in as one block; only the 8-bit colours are worked out one by one. Nothing
+// counts until the whole list is in, so a bad index leaves the batch as it was.
 void triangle_batch::draw_indexed_triangles(const float* xy, const float* rgba, int count,
                                             const std::uint32_t* indices, int index_count) {
     if (count <= 0 || !xy || !rgba || !indices || index_count < 3) return;
     const std::size_t n = static_cast<std::size_t>(count);
     const std::size_t triangle_indices = static_cast<std::size_t>(index_count - index_count % 3);
-    std::uint32_t highest = 0;
-    for (std::size_t i = 0; i < triangle_indices; ++i) highest = std::max(highest, indices[i]);
-    if (highest >= n || vertices_ > limit_ || n > limit_ - vertices_) {
+    if (vertices_ > limit_ || n > limit_ - vertices_) {
         refuse(count);
         return;
     }
@@ -393,6 +391,10 @@ void triangle_batch::draw_indexed_triangles(const float* xy, const float* rgba, 
     for (std::size_t t = 0; t < triangle_indices; t += 3) {
         vertex_number i0 = indices[t], i1 = indices[t + 1];
         const vertex_number i2 = indices[t + 2];
+        if (std::max({indices[t], indices[t + 1], indices[t + 2]}) >= n) {
+            refuse(count);
+            return;
+        }
         if (!orient(xy, i0, i1, i2)) continue;
         out[0] = b + static_cast<std::uint32_t>(i0);
         out[1] = b + static_cast<std::uint32_t>(i1);

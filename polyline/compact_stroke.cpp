@@ -85,6 +85,14 @@ struct reader {
     const compact_line& line;
     int count;
     double side_ramp;
+    // Where the line has one colour and one width, every point's band and colours, made once.
+    stroke_point uniform;
+    bool is_uniform;
+
+    reader(const compact_line& l, int n, double ramp)
+        : line(l), count(n), side_ramp(ramp), uniform(), is_uniform(!l.colors && !l.widths) {
+        if (is_uniform) uniform = made(v2{0, 0}, drawable(l.one_width), drawable(l.one_color));
+    }
 
     int at(int k) const { return k >= count ? k - count : k; }
     v2 point(int k) const {
@@ -97,14 +105,21 @@ struct reader {
         const v2 p = point(k);
         return std::fabs(p.x) <= drawable_limit && std::fabs(p.y) <= drawable_limit;
     }
-    stroke_point stroke(int k) const {
-        const int i = at(k);
-        const double w = line.widths ? drawable(line.widths[i]) : drawable(line.one_width);
-        const Color c = drawable(line.colors ? line.colors[i] : line.one_color);
-        stroke_point s{point(k), band_of(w, side_ramp), c, c};
+    stroke_point made(v2 p, double w, Color c) const {
+        stroke_point s{p, band_of(w, side_ramp), c, c};
         s.core.a = c.a * s.b.alpha_scale;
         s.rim.a = 0.0f;
         return s;
+    }
+    stroke_point stroke(int k) const {
+        if (is_uniform) {
+            stroke_point s = uniform;
+            s.p = point(k);
+            return s;
+        }
+        const int i = at(k);
+        const double w = line.widths ? drawable(line.widths[i]) : drawable(line.one_width);
+        return made(point(k), w, drawable(line.colors ? line.colors[i] : line.one_color));
     }
 };
 
@@ -161,9 +176,8 @@ inline v2 rotated(v2 u, const arc_step& a, double sense) {
 
 enum class joint_kind { miter, bevel, round, reversal };
 
-// The one place that decides how a joint is drawn.
-joint_kind joint_of(signed char style, double miter_limit, v2 d0, v2 d1, double outer) {
-    const double c = dot(d0, d1), s = cross(d0, d1);
+// The one place that decides how a joint is drawn, from the turn's cosine c and sine s.
+joint_kind joint_of(signed char style, double miter_limit, double c, double s, double outer) {
     if (c < 0 && std::fabs(s) <= 1e-12) return joint_kind::reversal;
     // The outer corner's miter reaches outer * (1 / cos(half turn)); a bevel's chord,
     // outer * cos(half turn): nearly straight joints take the miter in every style.
@@ -289,11 +303,10 @@ private:
 
     // A joint at s between headings h0 and h1: the ring the incoming segment ends on, and the
     // ring the outgoing one starts from.
+    // Room for it, and the segment before it, is made first.
     void joint(const stroke_point& s, const heading& h0, const heading& h1, ring& incoming, ring& outgoing);
     // How both arms end at an exact reversal: a half disc for round joints, else flat.
     end_kind reversal_end() const { return opt_.joint_style == LJ_round ? end_kind::round : end_kind::butt; }
-    // Room the joint needs, its segment before it included.
-    void make_room_for_joint(const stroke_point& s, const heading& h0, const heading& h1);
 
     const reader& in_;
     const polyline_opt& opt_;
@@ -394,24 +407,14 @@ ring stroker::line_end(const stroke_point& s, v2 n, v2 e, double length) {
     return r;
 }
 
-void stroker::make_room_for_joint(const stroke_point& s, const heading& h0, const heading& h1) {
-    const joint_kind kind = joint_of(opt_.joint_style, opt_.miter_limit, h0.d, h1.d, s.b.outer);
-    int vertices = 6, triangles = 3 + 6;
-    if (kind == joint_kind::round) {
-        const arc_step a = arc_steps(dot(h0.d, h1.d), std::fabs(cross(h0.d, h1.d)), s.b.outer, most_arc_steps);
-        vertices += arc_vertices(a);
-        triangles = arc_triangles(a) + 6;
-    } else if (kind == joint_kind::reversal) {
-        vertices = 4 + end_vertices(s, reversal_end());
-        triangles = end_triangles(s, reversal_end()) + 6;
-    }
-    make_room(vertices, triangles);
-}
-
 void stroker::joint(const stroke_point& s, const heading& h0, const heading& h1, ring& incoming, ring& outgoing) {
+    const double c = dot(h0.d, h1.d), turn = cross(h0.d, h1.d);
+    const joint_kind kind = joint_of(opt_.joint_style, opt_.miter_limit, c, turn, s.b.outer);
     const v2 n0 = left_of(h0.d), n1 = left_of(h1.d);
-    const joint_kind kind = joint_of(opt_.joint_style, opt_.miter_limit, h0.d, h1.d, s.b.outer);
-    if (kind == joint_kind::reversal) {
+    if (kind == joint_kind::miter) {
+        make_room(4, 6);
+    } else if (kind == joint_kind::reversal) {
+        make_room(4 + end_vertices(s, reversal_end()), end_triangles(s, reversal_end()) + 6);
         // Both arms end here, on the same four vertices seen from either side.
         incoming = ring_at(s, s.p, n0);
         outgoing = reversed(incoming);
@@ -419,9 +422,15 @@ void stroker::joint(const stroke_point& s, const heading& h0, const heading& h1,
         end_beyond(s, incoming, s.p, n0, h0.d, reversal_end(), 0.5 * in_.side_ramp);
         return;
     }
+    arc_step a{};
+    if (kind == joint_kind::round) {
+        a = arc_steps(c, std::fabs(turn), s.b.outer, most_arc_steps);
+        make_room(6 + arc_vertices(a), arc_triangles(a) + 6);
+    } else if (kind == joint_kind::bevel) {
+        make_room(6, 3 + 6);
+    }
     // The miter offset: one unit along both normals at once.
-    const v2 miter = (n0 + n1) * (1.0 / (1.0 + dot(h0.d, h1.d)));
-    const double turn = cross(h0.d, h1.d);
+    const v2 miter = (n0 + n1) * (1.0 / (1.0 + c));
     const double inner_side = turn > 0 ? 1.0 : -1.0;  // the turn's inside: left when turning left
     const double f = inner_reach_factor(h0.d, h1.d, h0.length, h1.length, s.b.outer);
     const v2 inner_core = s.p + miter * (inner_side * f * s.b.core);
@@ -444,7 +453,6 @@ void stroker::joint(const stroke_point& s, const heading& h0, const heading& h1,
     incoming = turn > 0 ? ring{io, ic, ac, ao} : ring{ao, ac, ic, io};
     outgoing = turn > 0 ? ring{io, ic, bc, bo} : ring{bo, bc, ic, io};
     if (kind == joint_kind::round) {
-        const arc_step a = arc_steps(dot(h0.d, h1.d), std::fabs(turn), s.b.outer, most_arc_steps);
         arc(s, u0, a, turn > 0 ? 1.0 : -1.0, ic, ac, ao, bc, bo);
         return;
     }
@@ -467,7 +475,6 @@ void stroker::open_run(int first, int end) {
         if (i >= end) break;
         next = in_.stroke(i);
         const heading h1 = heading_of(here.p, next.p);
-        make_room_for_joint(here, h0, h1);
         ring incoming, outgoing;
         joint(here, h0, h1, incoming, outgoing);
         segment(current_, incoming);
@@ -493,7 +500,6 @@ void stroker::closed_loop(int count) {
     const heading closing = heading_of(in_.point(end - 1), start.p);
     stroke_point next = in_.stroke(second);
     heading h0 = heading_of(start.p, next.p);
-    make_room_for_joint(start, closing, h0);
     joint(start, closing, h0, loop_start_, current_);
     carried_ = 2;
     int i = second;
@@ -503,7 +509,6 @@ void stroker::closed_loop(int count) {
         const bool closes = i >= end;
         next = closes ? start : in_.stroke(i);
         const heading h1 = heading_of(here.p, next.p);
-        make_room_for_joint(here, h0, h1);
         ring incoming, outgoing;
         joint(here, h0, h1, incoming, outgoing);
         segment(current_, incoming);
