@@ -168,4 +168,192 @@ TEST(CompactStroke, TheBatchAndASinkGetTheSameTriangles) {
     }
 }
 
+// What a line records in a batch, vertex and index for vertex and index.
+struct recorded {
+    std::vector<float> xy, rgba;
+    std::vector<std::uint32_t> indices;
+    bool operator==(const recorded& o) const { return xy == o.xy && rgba == o.rgba && indices == o.indices; }
+};
+recorded record(const std::vector<Vec2>& p, const polyline_opt& o, double width = 8.0) {
+    triangle_batch b;
+    polyline(b, p.data(), p.size(), blue, width, &o);
+    return {std::vector<float>(b.positions(), b.positions() + 2 * b.vertex_count()),
+            std::vector<float>(b.colors(), b.colors() + 4 * b.vertex_count()),
+            std::vector<std::uint32_t>(b.indices(), b.indices() + b.index_count())};
+}
+
+// Input that only looks different draws the same bits: repeats (exact, or nearly: 3e-14 px
+// off), a closed line's last point equal to its first.
+TEST(CompactStroke, RepeatedPointsAreDropped) {
+    const std::vector<Vec2> p = {{10, 10}, {60, 20}, {62, 80}, {20, 30}};
+    const std::vector<Vec2> repeats = {{10, 10}, {10, 10}, {60, 20}, {60, 20 + 3e-14}, {60, 20}, {62, 80}, {20, 30}, {20, 30}};
+    for (signed char joint : {LJ_miter, LJ_bevel, LJ_round})
+        for (signed char cap : {LC_fade, LC_round}) {
+            polyline_opt o = compact(joint, cap);
+            EXPECT_TRUE(record(p, o) == record(repeats, o)) << int(joint) << " " << int(cap);
+            o.closed = true;
+            std::vector<Vec2> closed_by_hand = p;
+            closed_by_hand.push_back(p[0]);
+            closed_by_hand.push_back(Vec2{p[0].x + 3e-14, p[0].y});
+            EXPECT_TRUE(record(p, o) == record(closed_by_hand, o)) << int(joint) << " closed";
+        }
+}
+
+// A point that is not finite ends one open line and starts another, each with its caps.
+TEST(CompactStroke, NonFinitePointsBreakTheLine) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const std::vector<Vec2> first = {{10, 10}, {60, 20}, {62, 80}}, second = {{20, 30}, {90, 40}, {100, 100}};
+    for (Vec2 gap : {Vec2{nan, 5}, Vec2{5, inf}, Vec2{1e31, 0}}) {
+        std::vector<Vec2> broken = first;
+        broken.push_back(gap);
+        broken.insert(broken.end(), second.begin(), second.end());
+        const polyline_opt o = compact(LJ_round, LC_square);
+        triangle_batch whole, parts;
+        polyline(whole, broken.data(), broken.size(), blue, 5.0, &o);
+        polyline(parts, first.data(), first.size(), blue, 5.0, &o);
+        polyline(parts, second.data(), second.size(), blue, 5.0, &o);
+        ASSERT_EQ(whole.vertex_count(), parts.vertex_count());
+        ASSERT_EQ(whole.index_count(), parts.index_count());
+        for (std::size_t v = 0; v < 2 * whole.vertex_count(); ++v) EXPECT_EQ(whole.positions()[v], parts.positions()[v]);
+    }
+}
+
+TEST(CompactStroke, AClosedMiterSquareIsFourRings) {
+    const std::vector<Vec2> p = {{10, 10}, {110, 10}, {110, 90}, {10, 90}};
+    polyline_opt o = compact(LJ_miter, LC_round);
+    o.closed = true;
+    triangle_batch b;
+    polyline(b, p.data(), p.size(), blue, 10.0, &o);
+    EXPECT_EQ(b.vertex_count(), 16u);
+    EXPECT_EQ(b.index_count(), 3u * 6 * 4);
+    // Each corner's outer vertex is the miter's, 5.5 * sqrt(2) from the corner.
+    int outer_corners = 0;
+    for (std::size_t v = 0; v < b.vertex_count(); ++v) {
+        const float x = b.positions()[2 * v], y = b.positions()[2 * v + 1];
+        outer_corners += (x == 4.5f || x == 115.5f) && (y == 4.5f || y == 95.5f);
+    }
+    EXPECT_EQ(outer_corners, 4);
+}
+
+// An exact reversal ends both arms on the same four vertices, flat for miter and bevel
+// joints, and a half disc for round ones; nothing beyond the ramp past the joint point.
+TEST(CompactStroke, AnExactReversalSharesItsRingAndEndsBothArms) {
+    const std::vector<Vec2> p = {{10, 50}, {100, 50}, {10, 50}};
+    for (signed char joint : {LJ_miter, LJ_bevel, LJ_round}) {
+        polyline_opt o = compact(joint, LC_butt);
+        o.miter_limit = std::numeric_limits<double>::infinity();
+        triangle_batch b;
+        polyline(b, p.data(), p.size(), blue, 6.0, &o);
+        if (joint != LJ_round) {
+            EXPECT_EQ(b.vertex_count(), 3u * 4 + 3 * 2);
+        }
+        float furthest = 0;
+        for (std::size_t v = 0; v < b.vertex_count(); ++v) {
+            ASSERT_TRUE(std::isfinite(b.positions()[2 * v]) && std::isfinite(b.positions()[2 * v + 1]));
+            furthest = std::fmax(furthest, b.positions()[2 * v]);
+        }
+        EXPECT_EQ(furthest, joint == LJ_round ? 103.5f : 100.5f) << int(joint);
+    }
+}
+
+// A joint's inner corner goes along neither of its segments further than half of it, so a
+// short segment is never folded over by its neighbour's inner edge.
+TEST(CompactStroke, InnerCornersStayWithinHalfTheShorterSegment) {
+    struct turn {
+        Vec2 a, joint, b;
+        double width;
+    };
+    const turn cases[] = {
+        {{0, 0}, {100, 0}, {97, 4}, 20},     // a short last segment turning back
+        {{100, 4}, {0, 0}, {3, 0}, 12},      // and a short first one
+        {{0, 0}, {10, 0}, {12, 9}, 30},      // both short, at a right angle
+        {{0, 0}, {50, 0}, {48, 0.5}, 8},     // nearly a reversal
+    };
+    for (const turn& t : cases)
+        for (signed char joint : {LJ_miter, LJ_bevel, LJ_round}) {
+            const std::vector<Vec2> p = {t.a, t.joint, t.b};
+            const polyline_opt o = compact(joint, LC_butt);
+            triangle_batch b;
+            polyline(b, p.data(), p.size(), blue, t.width, &o);
+            const double l0 = std::hypot(t.joint.x - t.a.x, t.joint.y - t.a.y), l1 = std::hypot(t.b.x - t.joint.x, t.b.y - t.joint.y);
+            const double d0x = (t.joint.x - t.a.x) / l0, d0y = (t.joint.y - t.a.y) / l0;
+            const double d1x = (t.b.x - t.joint.x) / l1, d1y = (t.b.y - t.joint.y) / l1;
+            const double room = 0.5 * std::fmin(l0, l1) + 1e-4;
+            for (std::size_t v = 0; v < b.vertex_count(); ++v) {
+                const double x = b.positions()[2 * v] - t.joint.x, y = b.positions()[2 * v + 1] - t.joint.y;
+                const double back = -(x * d0x + y * d0y), ahead = x * d1x + y * d1y;
+                // The ends' rings and outer edges, half a ramp either side of the end points.
+                const auto at_end = [](double along, double length) {
+                    return std::fabs(along - (length - 0.5)) < 1e-3 || std::fabs(along - (length + 0.5)) < 1e-3;
+                };
+                if (at_end(ahead, l1) || at_end(back, l0)) continue;
+                // Inside the turn: behind the joint along the first segment, ahead along the second.
+                if (back > 1e-4 && ahead > 1e-4 && std::hypot(x, y) > 1e-4) {
+                    EXPECT_LE(back, room) << int(joint) << " vertex " << v;
+                    EXPECT_LE(ahead, room) << int(joint) << " vertex " << v;
+                }
+            }
+        }
+}
+
+// Each point's ring takes its own colour and width.
+TEST(CompactStroke, ColourAndWidthPerPoint) {
+    const Vec2 p[] = {{10, 50}, {60, 50}, {110, 50}};
+    const Color colors[] = {{1, 0, 0, 1}, {0, 1, 0, 0.5f}, {0, 0, 1, 1}};
+    const double widths[] = {4, 10, 0.5};
+    polyline_opt o = compact(LJ_bevel, LC_butt);
+    triangle_batch b;
+    polyline(b, p, colors, widths, 3, &o);
+    int seen[3] = {0, 0, 0};
+    for (std::size_t v = 0; v < b.vertex_count(); ++v) {
+        const float x = b.positions()[2 * v], off = std::fabs(b.positions()[2 * v + 1] - 50.0f);
+        const float* c = b.colors() + 4 * v;
+        if (c[3] == 0) continue;
+        if (x == 60.0f) {
+            EXPECT_EQ(off, 4.5f);
+            EXPECT_EQ(c[1], 1.0f);
+            EXPECT_EQ(c[3], 0.5f);
+            ++seen[1];
+        } else if (x < 60.0f) {
+            EXPECT_EQ(off, 1.5f);
+            EXPECT_EQ(c[0], 1.0f);
+            ++seen[0];
+        } else {
+            EXPECT_EQ(off, 0.0f);     // thinner than the ramp: no core ...
+            EXPECT_EQ(c[3], 0.5f);    // ... and half as opaque
+            ++seen[2];
+        }
+    }
+    EXPECT_EQ(seen[0], 2);
+    EXPECT_EQ(seen[1], 2);
+    EXPECT_EQ(seen[2], 2);
+}
+
+// Fade scaling widens the side ramp and the caps' ramp, each unless exempted.
+TEST(CompactStroke, FadeScalingAndItsExemptions) {
+    const std::vector<Vec2> p = {{10, 50}, {100, 50}};
+    struct fade_case {
+        bool cap_unscaled, side_unscaled;
+        float side_outer, end_outer;  // y offset of the rim, x of the end's outer edge
+    };
+    const fade_case cases[] = {{false, false, 5.5f, 101.5f}, {true, false, 5.5f, 100.5f},
+                               {false, true, 4.5f, 101.5f}, {true, true, 4.5f, 100.5f}};
+    for (const fade_case& f : cases) {
+        polyline_opt o = compact(LJ_miter, LC_butt);
+        o.fade_scaled = true;
+        o.fade_scale = 3.0;
+        o.cap_fade_unscaled = f.cap_unscaled;
+        o.side_fade_unscaled = f.side_unscaled;
+        triangle_batch b;
+        polyline(b, p.data(), p.size(), blue, 8.0, &o);
+        float side = 0, end = 0;
+        for (std::size_t v = 0; v < b.vertex_count(); ++v) {
+            side = std::fmax(side, std::fabs(b.positions()[2 * v + 1] - 50.0f));
+            end = std::fmax(end, b.positions()[2 * v]);
+        }
+        EXPECT_EQ(side, f.side_outer);
+        EXPECT_EQ(end, f.end_outer);
+    }
+}
+
 }  // namespace
