@@ -374,8 +374,6 @@ void triangle_batch::draw_indexed_triangles(const float* xy, const float* rgba, 
         return;
     }
     reserve_vertices(vertices_ + n);
-    if (indices_.size() - indices_count_ < triangle_indices)
-        indices_.resize(std::max(indices_count_ + triangle_indices, 2 * indices_.size()));
 
     recording r(*this);
     const std::size_t base = r.vertices;
@@ -387,6 +385,8 @@ void triangle_batch::draw_indexed_triangles(const float* xy, const float* rgba, 
     }
     r.vertices = base + n;
     const std::uint32_t b = static_cast<std::uint32_t>(base);
+    // The indices grow only when a kept triangle needs the room: a batch reserved for what
+    // is kept takes the list as it is, its dropped triangles included.
     std::uint32_t* out = r.indices + r.index_count;
     for (std::size_t t = 0; t < triangle_indices; t += 3) {
         vertex_number i0 = indices[t], i1 = indices[t + 1];
@@ -396,6 +396,12 @@ void triangle_batch::draw_indexed_triangles(const float* xy, const float* rgba, 
             return;
         }
         if (!orient(xy, i0, i1, i2)) continue;
+        if (static_cast<std::size_t>(out - r.indices) + 3 > r.index_room) {
+            const std::size_t kept = static_cast<std::size_t>(out - r.indices);
+            grow_indices();
+            r.index_array_moved();
+            out = r.indices + kept;
+        }
         out[0] = b + static_cast<std::uint32_t>(i0);
         out[1] = b + static_cast<std::uint32_t>(i1);
         out[2] = b + static_cast<std::uint32_t>(i2);
