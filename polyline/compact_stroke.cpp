@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "holder/vertex_sink.h"
 
@@ -47,6 +48,9 @@ inline double dot(v2 a, v2 b) { return a.x * b.x + a.y * b.y; }
 inline double cross(v2 a, v2 b) { return a.x * b.y - a.y * b.x; }
 // The left normal in the plane's own orientation: cross(d, left_of(d)) is 1.
 inline v2 left_of(v2 d) { return {-d.y, d.x}; }
+// For numbers that are never NaN here; std::fmax would be a call into libm.
+inline double larger(double a, double b) { return a > b ? a : b; }
+inline double smaller(double a, double b) { return a < b ? a : b; }
 
 // How wide one point draws: the core's half width, the ramp's outer edge, and the factor
 // of alpha for lines thinner than the ramp, which keep its shape and fade instead.
@@ -112,19 +116,24 @@ struct reader {
         return s;
     }
     stroke_point stroke(int k) const {
+        stroke_point s = uniform;
+        load(k, s);
+        return s;
+    }
+    // Point k into s; on a uniform line s already holds everything else (from stroke()).
+    void load(int k, stroke_point& s) const {
         if (is_uniform) {
-            stroke_point s = uniform;
             s.p = point(k);
-            return s;
+            return;
         }
         const int i = at(k);
         const double w = line.widths ? drawable(line.widths[i]) : drawable(line.one_width);
-        return made(point(k), w, drawable(line.colors ? line.colors[i] : line.one_color));
+        s = made(point(k), w, drawable(line.colors ? line.colors[i] : line.one_color));
     }
 };
 
 bool is_repeat(v2 a, v2 b) {
-    const double size = std::fmax(std::fabs(a.x), std::fabs(a.y));
+    const double size = larger(std::fabs(a.x), std::fabs(a.y));
     const double near = repeat_distance + repeat_relative * size;
     return std::fabs(a.x - b.x) <= near && std::fabs(a.y - b.y) <= near;
 }
@@ -160,7 +169,7 @@ arc_step arc_steps(double c, double s, double radius, int most_steps) {
     arc_step a{c, s, 1};
     const double flat_enough = 4.0 * arc_tolerance / radius;
     while (a.steps < most_steps && 1.0 - a.c > flat_enough) {
-        const double hc = std::sqrt((1.0 + a.c) * 0.5), hs = std::sqrt(std::fmax(0.0, (1.0 - a.c) * 0.5));
+        const double hc = std::sqrt((1.0 + a.c) * 0.5), hs = std::sqrt(larger(0.0, (1.0 - a.c) * 0.5));
         a.c = hc;
         a.s = hs;
         a.steps *= 2;
@@ -196,7 +205,7 @@ joint_kind joint_of(signed char style, double miter_limit, double c, double s, d
 double inner_reach_factor(v2 d0, v2 d1, double len0, double len1, double outer) {
     const double tan_half = std::fabs(cross(d0, d1)) / (1.0 + dot(d0, d1));
     const double reach = outer * tan_half;
-    const double room = 0.5 * std::fmin(len0, len1);
+    const double room = 0.5 * smaller(len0, len1);
     return reach > room ? room / reach : 1.0;
 }
 
@@ -400,7 +409,7 @@ ring stroker::line_end(const stroke_point& s, v2 n, v2 e, double length) {
     // The segment to the ring is drawn in the same piece.
     make_room(4 + end_vertices(s, cap_), end_triangles(s, cap_) + 6);
     // The ring may not go back further than half the segment.
-    const double shift = std::fmax(end_shift(cap_, s.b.half, cap_ramp_), -0.5 * length);
+    const double shift = larger(end_shift(cap_, s.b.half, cap_ramp_), -0.5 * length);
     const v2 at = s.p + e * shift;
     const ring r = ring_at(s, at, n);
     end_beyond(s, r, at, n, e, cap_, cap_ramp_);
@@ -462,26 +471,29 @@ void stroker::joint(const stroke_point& s, const heading& h0, const heading& h1,
 }
 
 void stroker::open_run(int first, int end) {
-    stroke_point here = in_.stroke(first);
-    int i = next_kept(first + 1, end, here.p);
+    // Two points in turn, swapped rather than copied.
+    stroke_point points[2] = {in_.stroke(first), in_.stroke(first)};
+    stroke_point* here = &points[0];
+    stroke_point* next = &points[1];
+    int i = next_kept(first + 1, end, here->p);
     if (i >= end) return;  // one point, however often repeated: no direction to draw
-    stroke_point next = in_.stroke(i);
-    heading h0 = heading_of(here.p, next.p);
-    current_ = line_end(here, left_of(h0.d), -h0.d, h0.length);
+    in_.load(i, *next);
+    heading h0 = heading_of(here->p, next->p);
+    current_ = line_end(*here, left_of(h0.d), -h0.d, h0.length);
     carried_ = 1;
     for (;;) {
-        here = next;
-        i = next_kept(i + 1, end, here.p);
+        std::swap(here, next);
+        i = next_kept(i + 1, end, here->p);
         if (i >= end) break;
-        next = in_.stroke(i);
-        const heading h1 = heading_of(here.p, next.p);
+        in_.load(i, *next);
+        const heading h1 = heading_of(here->p, next->p);
         ring incoming, outgoing;
-        joint(here, h0, h1, incoming, outgoing);
+        joint(*here, h0, h1, incoming, outgoing);
         segment(current_, incoming);
         current_ = outgoing;
         h0 = h1;
     }
-    const ring last = line_end(here, left_of(h0.d), h0.d, h0.length);
+    const ring last = line_end(*here, left_of(h0.d), h0.d, h0.length);
     segment(current_, last);
     carried_ = 0;
 }
