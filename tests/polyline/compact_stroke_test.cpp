@@ -356,4 +356,43 @@ TEST(CompactStroke, FadeScalingAndItsExemptions) {
     }
 }
 
+// The alpha a batch's triangles add up to at (x, y), each triangle interpolating its
+// corners' alpha as OpenGL does: overlaps count twice.
+double summed_alpha(const triangle_batch& b, double x, double y) {
+    double sum = 0;
+    for (std::size_t t = 0; t + 2 < b.index_count(); t += 3) {
+        double px[3], py[3], a[3];
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t i = b.indices()[t + k];
+            px[k] = b.positions()[2 * i];
+            py[k] = b.positions()[2 * i + 1];
+            a[k] = b.colors()[4 * i + 3];
+        }
+        const double area = (px[1] - px[0]) * (py[2] - py[0]) - (px[2] - px[0]) * (py[1] - py[0]);
+        const double w0 = ((px[1] - x) * (py[2] - y) - (px[2] - x) * (py[1] - y)) / area;
+        const double w1 = ((px[2] - x) * (py[0] - y) - (px[0] - x) * (py[2] - y)) / area;
+        const double w2 = 1 - w0 - w1;
+        if (w0 >= 0 && w1 >= 0 && w2 >= 0) sum += w0 * a[0] + w1 * a[1] + w2 * a[2];
+    }
+    return sum;
+}
+
+// Across a straight line, the pixel centres of a column add up to exactly its width in alpha
+// (the ramp's one pixel, sampled a pixel apart, sums to its middle): thick lines, lines
+// thinner than a pixel, any offset from the pixel grid. A piece drawn twice would show.
+TEST(CompactStroke, AColumnAcrossAStraightLineHoldsItsWidthOfInk) {
+    for (double width : {0.3, 0.8, 1.0, 2.5, 3.7, 9.0})
+        for (double y : {50.0, 50.25, 50.5, 50.9}) {
+            const std::vector<Vec2> p = {{10, y}, {60, y}, {100, y}};
+            triangle_batch b;
+            const polyline_opt o = compact(LJ_round, LC_butt);
+            polyline(b, p.data(), p.size(), Color{0, 0, 0, 1}, width, &o);
+            for (double x : {20.5, 60.5}) {
+                double column = 0;
+                for (int row = 30; row < 70; ++row) column += summed_alpha(b, x + 1e-7, row + 0.5 + 1e-7);  // off the shared edges
+                EXPECT_NEAR(column, width, 1e-4) << "width " << width << " at y " << y << ", x " << x;
+            }
+        }
+}
+
 }  // namespace
