@@ -83,6 +83,10 @@ struct stroke_point {
     Color rim;   // the same with alpha 0
 };
 
+// Where a point is along a run: wider than int, as the run of a closed line that goes on
+// through its first point counts on past the last.
+using point_index = long long;
+
 // The caller's arrays; point k beyond the count is point k - count, for the run of a
 // closed line that goes on through its first point.
 struct reader {
@@ -98,14 +102,14 @@ struct reader {
         if (is_uniform) uniform = made(v2{0, 0}, drawable(l.one_width), drawable(l.one_color));
     }
 
-    int at(int k) const { return k >= count ? k - count : k; }
-    v2 point(int k) const {
+    int at(point_index k) const { return static_cast<int>(k >= count ? k - count : k); }
+    v2 point(point_index k) const {
         const int i = at(k);
         if (line.vec2) return {line.vec2[i].x, line.vec2[i].y};
         if (line.doubles) return {line.doubles[2 * i], line.doubles[2 * i + 1]};
         return {line.floats[2 * i], line.floats[2 * i + 1]};
     }
-    bool finite(int k) const {
+    bool finite(point_index k) const {
         const v2 p = point(k);
         return std::fabs(p.x) <= drawable_limit && std::fabs(p.y) <= drawable_limit;
     }
@@ -115,13 +119,13 @@ struct reader {
         s.rim.a = 0.0f;
         return s;
     }
-    stroke_point stroke(int k) const {
+    stroke_point stroke(point_index k) const {
         stroke_point s = uniform;
         load(k, s);
         return s;
     }
     // Point k into s; on a uniform line s already holds everything else (from stroke()).
-    void load(int k, stroke_point& s) const {
+    void load(point_index k, stroke_point& s) const {
         if (is_uniform) {
             s.p = point(k);
             return;
@@ -260,14 +264,15 @@ class stroker {
 public:
     stroker(const reader& in, const polyline_opt& opt, double cap_ramp)
         : in_(in), opt_(opt), cap_ramp_(cap_ramp), cap_(end_of(opt.cap)) {}
-    ~stroker() { m_.hand_on(); }
+    // Hands on what the last piece holds. Not a destructor's work: a sink may throw.
+    void finish() { m_.hand_on(); }
 
-    void open_run(int first, int end);
+    void open_run(point_index first, point_index end);
     void closed_loop(int count);
 
 private:
     // The next point from `from` on (before `end`) that is not a repeat of `last`, or end.
-    int next_kept(int from, int end, v2 last) const {
+    point_index next_kept(point_index from, point_index end, v2 last) const {
         while (from < end && is_repeat(in_.point(from), last)) ++from;
         return from;
     }
@@ -470,12 +475,12 @@ void stroker::joint(const stroke_point& s, const heading& h0, const heading& h1,
     m_.triangle(ac, bo, bc);
 }
 
-void stroker::open_run(int first, int end) {
+void stroker::open_run(point_index first, point_index end) {
     // Two points in turn, swapped rather than copied.
     stroke_point points[2] = {in_.stroke(first), in_.stroke(first)};
     stroke_point* here = &points[0];
     stroke_point* next = &points[1];
-    int i = next_kept(first + 1, end, here->p);
+    point_index i = next_kept(first + 1, end, here->p);
     if (i >= end) return;  // one point, however often repeated: no direction to draw
     in_.load(i, *next);
     heading h0 = heading_of(here->p, next->p);
@@ -501,10 +506,10 @@ void stroker::open_run(int first, int end) {
 void stroker::closed_loop(int count) {
     const stroke_point start = in_.stroke(0);
     // Points at the end that repeat the first only close the line by hand.
-    int end = count;
+    point_index end = count;
     while (end > 1 && is_repeat(in_.point(end - 1), start.p)) --end;
-    const int second = next_kept(1, end, start.p);
-    const int third = second < end ? next_kept(second + 1, end, in_.point(second)) : end;
+    const point_index second = next_kept(1, end, start.p);
+    const point_index third = second < end ? next_kept(second + 1, end, in_.point(second)) : end;
     if (third >= end) {
         open_run(0, end);  // two points: an open line with its caps
         return;
@@ -514,7 +519,7 @@ void stroker::closed_loop(int count) {
     heading h0 = heading_of(start.p, next.p);
     joint(start, closing, h0, loop_start_, current_);
     carried_ = 2;
-    int i = second;
+    point_index i = second;
     for (;;) {
         const stroke_point here = next;
         i = next_kept(i + 1, end, here.p);
@@ -533,32 +538,25 @@ void stroker::closed_loop(int count) {
     carried_ = 0;
 }
 
-}  // namespace
-
-void stroke_compact(const compact_line& line, int count, const polyline_opt& options) {
-    if (count < 2 || !(line.vec2 || line.doubles || line.floats)) return;
-    const bool scaled = options.fade_scaled;
-    const double side_ramp = scaled && !options.side_fade_unscaled ? options.fade_scale : 1.0;
-    const double cap_ramp = scaled && !options.cap_fade_unscaled ? options.fade_scale : 1.0;
-    const reader in{line, count, side_ramp};
-    stroker s(in, options, cap_ramp);
-
+// Each run of finite points: the whole line, closed or open, when there is no gap; else the
+// open runs between gaps, where in a closed line the run through the last point goes on
+// through the first, along the closing segment.
+void draw_runs(stroker& s, const reader& in, int count, bool closed) {
     int gap = 0;
     while (gap < count && in.finite(gap)) ++gap;
     if (gap == count) {
-        if (options.closed)
+        if (closed)
             s.closed_loop(count);
         else
             s.open_run(0, count);
         return;
     }
-    // A gap breaks the line into open runs; in a closed line the run through the last point
-    // goes on through the first, along the closing segment.
+
     int i = 0, end = count;
-    if (options.closed && in.finite(0) && in.finite(count - 1)) {
+    if (closed && in.finite(0) && in.finite(count - 1)) {
         int tail = count;
         while (in.finite(tail - 1)) --tail;
-        s.open_run(tail, count + gap);
+        s.open_run(tail, point_index{count} + gap);
         i = gap;
         end = tail;
     }
@@ -568,6 +566,19 @@ void stroke_compact(const compact_line& line, int count, const polyline_opt& opt
         while (i < end && in.finite(i)) ++i;
         if (i - start >= 2) s.open_run(start, i);
     }
+}
+
+}  // namespace
+
+void stroke_compact(const compact_line& line, int count, const polyline_opt& options) {
+    if (count < 2 || !(line.vec2 || line.doubles || line.floats)) return;
+    const bool scaled = options.fade_scaled;
+    const double side_ramp = scaled && !options.side_fade_unscaled ? options.fade_scale : 1.0;
+    const double cap_ramp = scaled && !options.cap_fade_unscaled ? options.fade_scale : 1.0;
+    const reader in{line, count, side_ramp};
+    stroker s(in, options, cap_ramp);
+    draw_runs(s, in, count, options.closed);
+    s.finish();
 }
 
 }  // namespace meshpanel
