@@ -18,8 +18,8 @@ namespace {
 // values still fits a float.
 constexpr double drawable_limit = 1e30;
 
-// Room for one piece of output. A group (a joint, a cap, a segment) never needs more than a
-// fifth of it, so a piece is handed on at least every few dozen points.
+// Room for one piece of output. A group (a joint or a cap with its segment) needs at most 68
+// vertices and 102 triangles, a round one; a miter line fills a piece every 60 points or so.
 constexpr int mesh_vertex_room = compact_mesh_vertices;
 constexpr int mesh_triangle_room = 400;
 
