@@ -189,9 +189,11 @@ inline v2 rotated(v2 u, const arc_step& a, double sense) {
 
 enum class joint_kind { miter, bevel, round, reversal };
 
-// The one place that decides how a joint is drawn, from the turn's cosine c and sine s.
-joint_kind joint_of(signed char style, double miter_limit, double c, double s, double outer) {
-    if (c < 0 && std::fabs(s) <= 1e-12) return joint_kind::reversal;
+// The one place that decides how a joint is drawn, from the turn's cosine c.
+joint_kind joint_of(signed char style, double miter_limit, double c, double outer) {
+    // A reversal to within about 1e-6 radians, the turn's cosine -1 or a hair above it: an
+    // exact one, as its miter and inner corner (over 1 + c) would be out of all proportion.
+    if (1.0 + c <= 1e-12) return joint_kind::reversal;
     // The outer corner's miter reaches outer * (1 / cos(half turn)); a bevel's chord,
     // outer * cos(half turn): nearly straight joints take the miter in every style.
     const double one_plus_c = 1.0 + c;
@@ -423,7 +425,7 @@ ring stroker::line_end(const stroke_point& s, v2 n, v2 e, double length) {
 
 void stroker::joint(const stroke_point& s, const heading& h0, const heading& h1, ring& incoming, ring& outgoing) {
     const double c = dot(h0.d, h1.d), turn = cross(h0.d, h1.d);
-    const joint_kind kind = joint_of(opt_.joint_style, opt_.miter_limit, c, turn, s.b.outer);
+    const joint_kind kind = joint_of(opt_.joint_style, opt_.miter_limit, c, s.b.outer);
     const v2 n0 = left_of(h0.d), n1 = left_of(h1.d);
     if (kind == joint_kind::miter) {
         make_room(4, 6);

@@ -395,4 +395,33 @@ TEST(CompactStroke, AColumnAcrossAStraightLineHoldsItsWidthOfInk) {
         }
 }
 
+// Input that once gave vertices at infinity: a near repeat dropped just before a reversal
+// back to it leaves a turn whose cosine rounds to -1 though it is not exact; and the rest of
+// what can go wrong with numbers, every joint style and cap. Every vertex is finite.
+TEST(CompactStroke, EveryVertexIsFiniteWhateverTheNumbers) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<std::vector<Vec2>> lines = {
+        {{5, 1}, {4.9999992777298914, 1.0000003736322658}, {37, 3}, {4.9999992777298914, 1.0000003736322658}},
+        {{17, 37}, {16.999999767079739, 37.000000232150015}, {33, 36}, {16.999999767079739, 37.000000232150015}},
+        {{0, 0}, {1e-300, 0}, {50, 0}, {50, 1e-300}},
+        {{1e30, -1e30}, {-1e30, 1e30}, {1e30, 1e30}},
+        {{0, 0}, {inf, 0}, {10, 10}, {nan, 3}, {20, 20}, {30, 20}},
+    };
+    const double widths[] = {0, 1e-300, 0.5, 30, 1e30, inf, nan, -3};
+    for (const std::vector<Vec2>& p : lines)
+        for (double width : widths)
+            for (signed char joint : {LJ_miter, LJ_bevel, LJ_round})
+                for (signed char cap : {LC_fade, LC_butt, LC_round, LC_square}) {
+                    polyline_opt o = compact(joint, cap);
+                    o.miter_limit = inf;
+                    o.closed = cap == LC_square;
+                    o.fade_scaled = cap == LC_round;
+                    o.fade_scale = 1e30;
+                    triangle_batch b;
+                    polyline(b, p.data(), p.size(), blue, width, &o);
+                    for (std::size_t v = 0; v < 2 * b.vertex_count(); ++v)
+                        ASSERT_TRUE(std::isfinite(b.positions()[v])) << "width " << width << " joint " << int(joint);
+                }
+}
+
 }  // namespace
