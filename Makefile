@@ -77,6 +77,7 @@ pictures: rundeps
 	cmake --build --preset release -j $(JOBS) --target meshpanel polyline_gallery meshpanel-playground window_shot
 	$(call headless,vertex array holder test (fltk-opengl),demo/meshpanel,docs/meshpanel.png)
 	$(call headless,meshpanel polyline gallery,examples/polyline_gallery,docs/polyline_gallery.png)
+	$(call headless,meshpanel polyline gallery,examples/polyline_gallery,docs/polyline_gallery_compact.png) --compact
 	$(call headless,meshpanel playground,playground/meshpanel-playground,docs/playground.png)
 
 test: deps

@@ -1,6 +1,9 @@
-// meshpanel's two ways of drawing a polyline next to a peer's, on the very same points in
-// the same process: the direct path (vertices to a sink that only counts them), a triangle
-// batch being filled, and Dear ImGui's anti-aliased ImDrawList::AddPolyline. Prints a table
+// meshpanel's ways of drawing a polyline next to a peer's, on the very same points in the
+// same process: in each geometry (the pieces, and the compact one), the direct path (vertices
+// to a sink that only counts them) and a triangle batch being filled; and Dear ImGui's
+// anti-aliased ImDrawList::AddPolyline along both of its paths, the geometric one (its draw
+// list without ImDrawListFlags_AntiAliasedLinesUseTex) and the textured one its default flags
+// take where they can (whole widths up to 63). Prints a table
 // per input point: time, instructions (when run under callgrind, see `make bench`), bytes
 // of output, and draw calls per polyline.
 //   peer_bench                         Google Benchmark timings, then the table
@@ -12,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -32,7 +36,10 @@ namespace {
 constexpr int points_per_line = 10000;
 const double widths[] = {1, 2.5, 6, 20};
 const Color line_color{0.1f, 0.3f, 0.8f, 1.0f};
-const char* const path_names[] = {"direct", "batch", "imgui"};
+const char* const path_names[] = {"direct", "batch", "c-direct", "c-batch", "imgui-geo", "imgui-tex"};
+constexpr int path_count = 6;
+constexpr int peer_path = 4;  // ratios are to ImGui's geometric path
+bool is_batch(int path) { return path == 1 || path == 3; }
 
 struct workload {
     const char* name;
@@ -79,9 +86,15 @@ std::vector<workload> make_workloads() {
 
 struct counting_sink : vertex_sink {
     long vertices = 0;
+    long indices = 0;
     long draws = 0;
     void draw_arrays(int, const float*, const float*, int count) override {
         vertices += count;
+        ++draws;
+    }
+    void draw_indexed_triangles(const float*, const float*, int count, const std::uint32_t*, int index_count) override {
+        vertices += count;
+        indices += index_count;
         ++draws;
     }
 };
@@ -111,16 +124,25 @@ struct paths {
     triangle_batch batch;
     ImDrawList list{ImGui::GetDrawListSharedData()};
     polyline_opt opt{};  // miter joints
+    polyline_opt compact_opt = compact_options();
+
+    static polyline_opt compact_options() {
+        polyline_opt o{};
+        o.geometry = LG_compact;
+        return o;
+    }
 
     void run(int path, const workload& w, double width) {
-        if (path == 0) {
+        const polyline_opt* o = path == 2 || path == 3 ? &compact_opt : &opt;
+        if (path == 0 || path == 2) {
             const scoped_vertex_sink into(sink);
-            polyline(w.points.data(), w.points.size(), line_color, width, &opt);
-        } else if (path == 1) {
+            polyline(w.points.data(), w.points.size(), line_color, width, o);
+        } else if (path == 1 || path == 3) {
             batch.clear();
-            polyline(batch, w.points.data(), w.points.size(), line_color, width, &opt);
+            polyline(batch, w.points.data(), w.points.size(), line_color, width, o);
         } else {
             list._ResetForNewFrame();
+            if (path == peer_path) list.Flags &= ~ImDrawListFlags_AntiAliasedLinesUseTex;
             list.PushClipRectFullScreen();
             list.AddPolyline(w.im_points.data(), int(w.im_points.size()), IM_COL32(26, 77, 204, 255),
                              ImDrawFlags_None, float(width));
@@ -133,15 +155,17 @@ struct output_size {
     double draws;
 };
 
-// What one polyline leaves: the direct path's float positions and colours, the batch's
-// positions, 8-bit colours and 32-bit indices, ImGui's vertices (position, uv, colour) and
-// indices.
+// What one polyline leaves: the direct path's float positions and colours (and the compact
+// geometry's 32-bit indices), the batch's positions, 8-bit colours and 32-bit indices, ImGui's
+// vertices (position, uv, colour) and indices.
 output_size measure_output(paths& p, int path, const workload& w, double width) {
     p.sink = counting_sink{};
     p.run(path, w, width);
     const double n = double(w.points.size());
-    if (path == 0) return {double(p.sink.vertices) * (2 + 4) * sizeof(float) / n, double(p.sink.draws)};
-    if (path == 1)
+    if (path == 0 || path == 2)
+        return {(double(p.sink.vertices) * (2 + 4) * sizeof(float) + double(p.sink.indices) * 4) / n,
+                double(p.sink.draws)};
+    if (is_batch(path))
         return {(double(p.batch.vertex_count()) * (2 * sizeof(float) + 4) + double(p.batch.index_count()) * 4) / n, 1};
     int commands = 0;
     for (const ImDrawCmd& c : p.list.CmdBuffer) commands += c.ElemCount > 0;
@@ -171,7 +195,7 @@ int count_instructions(const std::string& prefix) {
     paths p;
     std::ofstream out(prefix + ".txt");
     int dump = 0;
-    for (int path = 0; path < 3; ++path)
+    for (int path = 0; path < path_count; ++path)
         for (const workload& w : loads)
             for (double width : widths) {
                 p.run(path, w, width);
@@ -222,19 +246,21 @@ void print_table(paths& p, const std::vector<workload>& loads, const std::map<st
         const auto it = m.find(k);
         return it == m.end() ? -1.0 : it->second;
     };
-    std::printf("\nPer input point, %d-point polylines, miter joints for meshpanel; ratios are to imgui.\n",
+    std::printf("\nPer input point, %d-point polylines, miter joints for meshpanel (c-: the compact geometry);\n"
+                "ratios are to imgui-geo, ImGui's geometric path (imgui-tex: its textured one, where its\n"
+                "default flags take it; at width 2.5 that is the geometric one again).\n",
                 points_per_line);
-    std::printf("%-10s %5s  %-7s %9s %8s %9s %8s %9s %7s %7s\n", "workload", "width", "path", "instr/pt",
+    std::printf("%-10s %5s  %-9s %9s %8s %9s %8s %9s %7s %7s\n", "workload", "width", "path", "instr/pt",
                 "ratio", "ns/pt", "ratio", "bytes/pt", "ratio", "draws");
     for (const workload& w : loads)
         for (double width : widths) {
-            const std::string peer = case_name(2, w, width);
-            const output_size peer_out = measure_output(p, 2, w, width);
-            for (int path = 0; path < 3; ++path) {
+            const std::string peer = case_name(peer_path, w, width);
+            const output_size peer_out = measure_output(p, peer_path, w, width);
+            for (int path = 0; path < path_count; ++path) {
                 const std::string name = case_name(path, w, width);
                 const output_size out = measure_output(p, path, w, width);
                 const double ins = get(instructions, name), t = get(ns, name);
-                std::printf("%-10s %5g  %-7s %9.0f %8.1f %9.1f %8.1f %9.0f %7.1f %7.0f\n", w.name, width,
+                std::printf("%-10s %5g  %-9s %9.0f %8.1f %9.1f %8.1f %9.0f %7.1f %7.0f\n", w.name, width,
                             path_names[path], ins, ins / get(instructions, peer), t, t / get(ns, peer),
                             out.bytes_per_point, out.bytes_per_point / peer_out.bytes_per_point, out.draws);
             }
@@ -245,7 +271,7 @@ void print_table(paths& p, const std::vector<workload>& loads, const std::map<st
 int run_timings(int argc, char** argv, const std::string& instructions_file) {
     const std::vector<workload> loads = make_workloads();
     paths p;
-    for (int path = 0; path < 3; ++path)
+    for (int path = 0; path < path_count; ++path)
         for (const workload& w : loads)
             for (double width : widths)
                 benchmark::RegisterBenchmark(case_name(path, w, width).c_str(), [&p, path, &w, width](benchmark::State& s) {

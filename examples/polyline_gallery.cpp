@@ -1,11 +1,13 @@
 // A window of polylines: what a program of your own needs to draw with meshpanel. The GL
 // state is the one the tessellator expects: a pixel projection with y downwards, source
-// alpha blending, vertex and colour arrays enabled.
+// alpha blending, vertex and colour arrays enabled. `polyline_gallery --compact` draws the
+// same lines in the compact geometry.
 #include <FL/Fl.H>
 #include <FL/Fl_Gl_Window.H>
 #include <FL/gl.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "geometry/color.h"
 #include "polyline/polyline.h"
@@ -15,6 +17,9 @@ using namespace meshpanel;
 namespace {
 
 constexpr int max_points = 64;
+
+// The geometry every line is drawn in (the command line's choice).
+signed char gallery_geometry = LG_pieces;
 
 struct line {
     Vec2 points[max_points];
@@ -33,7 +38,10 @@ struct line {
         polyline_opt opt{joint, false, 1.0, false, false};
         draw(opt);
     }
-    void draw(const polyline_opt& opt) { polyline(points, colors, widths, count, &opt); }
+    void draw(polyline_opt opt) {
+        opt.geometry = gallery_geometry;
+        polyline(points, colors, widths, count, &opt);
+    }
 };
 
 Color hue(float degrees) {
@@ -146,7 +154,8 @@ public:
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--compact") == 0) gallery_geometry = LG_compact;
     gallery_window window;
     window.show();
     return Fl::run();

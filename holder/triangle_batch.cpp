@@ -353,9 +353,62 @@ bool triangle_batch::add_triangles(int mode, const float* xy, const float* rgba,
     // Cache entries past the end are ignored until their slots hold vertices again.
     vertices_ = vertices_before;
     indices_count_ = indices_before;
+    refuse(count);
+}
+
+void triangle_batch::refuse(int count) {
     ++refused_;
     report_messagef("triangle_batch: draw of %d vertices refused: the batch holds %zu of at most %zu vertices.",
-                    count, vertices_before, limit_);
+                    count, vertices_, limit_);
+}
+
+// The vertices go in as one block; only the 8-bit colours are worked out one by one. Nothing
+// counts until the whole list is in, so a bad index leaves the batch as it was.
+void triangle_batch::draw_indexed_triangles(const float* xy, const float* rgba, int count,
+                                            const std::uint32_t* indices, int index_count) {
+    if (count <= 0 || !xy || !rgba || !indices || index_count < 3) return;
+    const std::size_t n = static_cast<std::size_t>(count);
+    const std::size_t triangle_indices = static_cast<std::size_t>(index_count - index_count % 3);
+    if (vertices_ > limit_ || n > limit_ - vertices_) {
+        refuse(count);
+        return;
+    }
+    reserve_vertices(vertices_ + n);
+
+    recording r(*this);
+    const std::size_t base = r.vertices;
+    std::memcpy(r.positions + 2 * base, xy, 2 * n * sizeof(float));
+    std::memcpy(r.colors + 4 * base, rgba, 4 * n * sizeof(float));
+    for (std::size_t v = 0; v < n; ++v) {
+        const std::uint32_t k = r.rgba8_of(rgba + 4 * v);
+        std::memcpy(r.colors8 + 4 * (base + v), &k, sizeof k);
+    }
+    r.vertices = base + n;
+    const std::uint32_t b = static_cast<std::uint32_t>(base);
+    // The indices grow only when a kept triangle needs the room: a batch reserved for what
+    // is kept takes the list as it is, its dropped triangles included.
+    std::uint32_t* out = r.indices + r.index_count;
+    for (std::size_t t = 0; t < triangle_indices; t += 3) {
+        vertex_number i0 = indices[t], i1 = indices[t + 1];
+        const vertex_number i2 = indices[t + 2];
+        if (std::max({indices[t], indices[t + 1], indices[t + 2]}) >= n) {
+            refuse(count);
+            return;
+        }
+        if (!orient(xy, i0, i1, i2)) continue;
+        if (static_cast<std::size_t>(out - r.indices) + 3 > r.index_room) {
+            const std::size_t kept = static_cast<std::size_t>(out - r.indices);
+            grow_indices();
+            r.index_array_moved();
+            out = r.indices + kept;
+        }
+        out[0] = b + static_cast<std::uint32_t>(i0);
+        out[1] = b + static_cast<std::uint32_t>(i1);
+        out[2] = b + static_cast<std::uint32_t>(i2);
+        out += 3;
+    }
+    r.index_count = static_cast<std::size_t>(out - r.indices);
+    r.finish();
 }
 
 void triangle_batch::draw() const {

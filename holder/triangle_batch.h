@@ -57,6 +57,13 @@ public:
     /// Records one draw. A draw that would take the batch past its vertex limit is refused
     /// as a whole, with a message: what was recorded before stays, and refused_draws() counts it.
     void draw_arrays(int mode, const float* xy, const float* rgba, int count) override;
+    /// Records an indexed triangle list with no cache search: its vertices are taken as
+    /// they are, every one (the caller shares them already, as the compact geometry does),
+    /// and its triangles as the list says, oriented and with those of zero area dropped as
+    /// above. Once reserve() has made room, it allocates nothing. A list with an index out
+    /// of range, or one that would pass the vertex limit, is refused as a whole.
+    void draw_indexed_triangles(const float* xy, const float* rgba, int count, const std::uint32_t* indices,
+                                int index_count) override;
 
     /// Vertices recorded so far.
     std::size_t vertex_count() const { return vertices_; }
@@ -100,6 +107,7 @@ private:
     template <bool room_known>
     bool add_strip_or_fan(recording& r, int mode, const float* xy, const float* rgba, int count);
     bool add_triangles(int mode, const float* xy, const float* rgba, int count);
+    void refuse(int count);
     void reserve_vertices(std::size_t vertices);
     // Room for one more vertex, or three more indices: the arrays grow by doubling.
     void grow_vertices();

@@ -208,6 +208,14 @@ void draw_arrays_with_gl(int mode, const float* xy, const float* rgba, int count
     glDrawArrays(static_cast<GLenum>(mode), 0, count);
 }
 
+void draw_indexed_with_gl(const float* xy, const float* rgba, int count, const std::uint32_t* indices,
+                          int index_count) {
+    if (count <= 0 || index_count < 3) return;
+    glVertexPointer(2, GL_FLOAT, 0, xy);
+    glColorPointer(4, GL_FLOAT, 0, rgba);
+    glDrawElements(GL_TRIANGLES, index_count - index_count % 3, GL_UNSIGNED_INT, indices);
+}
+
 void vertex_array_holder::draw_and_flush() { draw_full(); }
 
 }  // namespace meshpanel

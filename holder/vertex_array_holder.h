@@ -128,4 +128,9 @@ private:
 MESHPANEL_HOLDER_EXPORT
 void draw_arrays_with_gl(int mode, const float* xy, const float* rgba, int count);
 
+/// The same for an indexed triangle list: the arrays, and one glDrawElements of index_count
+/// 32-bit indices as GL_TRIANGLES (count says how many vertices the arrays hold).
+void draw_indexed_with_gl(const float* xy, const float* rgba, int count, const std::uint32_t* indices,
+                          int index_count);
+
 }  // namespace meshpanel

@@ -4,6 +4,8 @@
 /// @ingroup public_api
 #pragma once
 
+#include <cstdint>
+
 #include "holder/export.h"
 
 namespace meshpanel {
@@ -28,6 +30,13 @@ struct MESHPANEL_HOLDER_EXPORT vertex_sink {
     /// mode: the holder's draw_mode; xy: 2 floats per vertex; rgba: 4 floats per vertex.
     /// The pointers are valid only during the call.
     virtual void draw_arrays(int mode, const float* xy, const float* rgba, int count) = 0;
+    /// An indexed triangle list: `count` vertices as in draw_arrays, and `index_count`
+    /// indices, three a triangle, each below count (the compact geometry draws this way). The
+    /// default hands the same triangles to draw_arrays as draw_triangles lists, each
+    /// triangle's corners in turn, in pieces of at most 255 vertices; indices out of range
+    /// and a short tail draw nothing.
+    virtual void draw_indexed_triangles(const float* xy, const float* rgba, int count,
+                                        const std::uint32_t* indices, int index_count);
 };
 
 /// Installs `sink` on the calling thread for the object's lifetime; restores the previous one.
@@ -46,5 +55,11 @@ private:
 /// The sink installed on the calling thread, or null when draws go to OpenGL.
 MESHPANEL_HOLDER_EXPORT
 vertex_sink* current_vertex_sink();
+
+/// An indexed triangle list to the calling thread's sink, or else to OpenGL as one
+/// glDrawElements through the vertex and colour arrays, as a holder's draw does.
+MESHPANEL_HOLDER_EXPORT
+void draw_indexed_triangles(const float* xy, const float* rgba, int count, const std::uint32_t* indices,
+                            int index_count);
 
 }  // namespace meshpanel

@@ -16,6 +16,13 @@ struct counting_gl_sink : vertex_sink {
         vertices += count;
         ++draws;
     }
+    // The compact geometry's lists, drawn as they come.
+    void draw_indexed_triangles(const float* xy, const float* rgba, int count, const std::uint32_t* indices,
+                                int index_count) override {
+        draw_indexed_with_gl(xy, rgba, count, indices, index_count);
+        vertices += count;
+        ++draws;
+    }
 };
 
 }  // namespace meshpanel

@@ -24,7 +24,7 @@ constexpr int line_height = 15;
 
 const char* const help_lines[] = {
     "click: add a point   drag: move it   right click: remove it",
-    "j joint   c cap   + - width   l closed   f fade scaled   [ ] fade scale",
+    "j joint   c cap   + - width   l closed   f fade scaled   [ ] fade scale   g geometry",
     "e caps' fade unscaled   s sides' fade unscaled",
     "backspace: remove the last point   x clear   p save PNG   h help   esc quit",
 };
@@ -95,9 +95,9 @@ void playground_window::draw_text(int vertices, int draws) const {
     gl_draw(status, 8, line_height);
     const polyline_opt& o = state.opt;
     std::snprintf(status, sizeof status,
-                  "joint %s   cap %s   width %g   closed %s   fade scaled %s, scale %g, caps' unscaled %s, "
+                  "%s   joint %s   cap %s   width %g   closed %s   fade scaled %s, scale %g, caps' unscaled %s, "
                   "sides' unscaled %s",
-                  joint_name(o.joint_style), cap_name(o.cap), playground_width(state), on_off(o.closed),
+                  geometry_name(o.geometry), joint_name(o.joint_style), cap_name(o.cap), playground_width(state), on_off(o.closed),
                   on_off(o.fade_scaled), o.fade_scale, on_off(o.cap_fade_unscaled), on_off(o.side_fade_unscaled));
     gl_draw(status, 8, 2 * line_height);
     if (!state.help) return;

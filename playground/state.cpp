@@ -32,6 +32,7 @@ key_result apply_key(playground_state& s, int key) {
     case '=': s.width_step = clamp_step(s.width_step + 1, width_steps); break;
     case '-': s.width_step = clamp_step(s.width_step - 1, width_steps); break;
     case 'l': s.opt.closed = !s.opt.closed; break;
+    case 'g': s.opt.geometry = s.opt.geometry == LG_compact ? LG_pieces : LG_compact; break;
     case 'f': s.opt.fade_scaled = !s.opt.fade_scaled; break;
     case ']': s.fade_scale_step = clamp_step(s.fade_scale_step + 1, fade_scale_steps); break;
     case '[': s.fade_scale_step = clamp_step(s.fade_scale_step - 1, fade_scale_steps); break;
@@ -81,6 +82,8 @@ void load_example(playground_state& s, int w, int h) {
     s.count = 0;
     for (int i = 0; i < 6; ++i) add_point(s, fx[i] * w, fy[i] * h);
 }
+
+const char* geometry_name(signed char geometry) { return geometry == LG_compact ? "compact" : "pieces"; }
 
 const char* joint_name(signed char joint_style) {
     switch (joint_style) {

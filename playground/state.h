@@ -42,6 +42,8 @@ void remove_point(playground_state& s, int index);
 // A line to start from, fitted into a w by h window: a zigzag with a sharp turn.
 void load_example(playground_state& s, int w, int h);
 
+/// "pieces" or "compact", for the status line.
+const char* geometry_name(signed char geometry);
 const char* joint_name(signed char joint_style);
 const char* cap_name(signed char cap);
 

@@ -8,6 +8,7 @@
 
 #include "holder/messages.h"
 #include "polyline/anchor.h"
+#include "polyline/compact_stroke.h"
 #include "polyline/detail/pieces.h"
 #include "polyline/thickness.h"
 
@@ -206,6 +207,12 @@ void draw_line(const line_input& in, int count, const polyline_opt* options) {
     // One density for the whole line, however the global one changes meanwhile.
     const line_density density;
     polyline_opt opt = drawable_options(options);
+    if (opt.geometry == LG_compact) {
+        stroke_compact(compact_line{in.vec2, in.doubles, in.floats, in.colors, in.one_color, in.widths,
+                                    in.float_widths, in.one_width},
+                       count, opt);
+        return;
+    }
     if (opt.closed) count = closed_count(in, count);
 
     int gap = 0;

@@ -44,6 +44,15 @@ constexpr signed char LC_square = 3;
 /// the cosine 0.979386 of that switch, so that the default keeps it to the last bit.
 constexpr double ostrel_default_miter_limit = 9.84994628100195;
 
+/// Geometries: how a line is cut into triangles. Any other value draws the pieces.
+/// The three-point pieces: each point's joint drawn on its own, through holders, with the
+/// width table and the fixed-function draw calls the toolkit has always made.
+constexpr signed char LG_pieces = 0;
+/// One ring of vertices a point shared by the segments on either side, handed on as one
+/// indexed mesh (polyline/compact_stroke.h): fewer vertices and no overlaps, with a width
+/// model of its own.
+constexpr signed char LG_compact = 1;
+
 /// Every member has a default, and the defaults draw what a null options pointer draws, so
 /// `polyline_opt o{}; o.joint_style = LJ_round;` changes only the joints. The first five
 /// members keep their order: `{style, fade_scaled, fade_scale, cap_unscaled, side_unscaled}`
@@ -63,6 +72,8 @@ struct polyline_opt {
     /// Miter joints whose miter length over the width reaches this become bevels; at 1 or
     /// less (or NaN) every miter is a bevel.
     double miter_limit = ostrel_default_miter_limit;
+    /// LG_pieces or LG_compact.
+    signed char geometry = LG_pieces;
 };
 
 /// The pixel density the width table is tuned for, and the display's (96 until set). The

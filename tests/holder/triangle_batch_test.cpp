@@ -270,4 +270,30 @@ TEST(TriangleBatch, ReadsTheVerticesOfAVeryLongDrawWhereTheyAre) {
     EXPECT_EQ(batch.colors()[0], 0.5f);
 }
 
+// An indexed list: its vertices kept as given, its triangles oriented, flat ones dropped; a
+// list with an index out of range, or past the limit, refused whole.
+TEST(TriangleBatch, IndexedListsAreTakenAsGivenOrRefusedWhole) {
+    const float pos[] = {A.x, A.y, B.x, B.y, C.x, C.y, D.x, D.y, E.x, E.y};
+    float rgba[5 * 4];
+    for (int i = 0; i < 5 * 4; ++i) rgba[i] = 0.5f;
+    const std::uint32_t list[] = {0, 1, 2, 3, 2, 1, 0, 2, 4 /* flat */, 1, 3};
+    triangle_batch batch;
+    batch.draw_indexed_triangles(pos, rgba, 5, list, 11);
+    EXPECT_EQ(batch.vertex_count(), 5u);
+    expect_triangles(batch, {{A, B, C}, {D, C, B}});
+
+    const message_capture capture;
+    const std::uint32_t out_of_range[] = {0, 1, 2, 0, 1, 5};
+    batch.draw_indexed_triangles(pos, rgba, 5, out_of_range, 6);
+    triangle_batch small(7);
+    small.draw_indexed_triangles(pos, rgba, 5, list, 9);
+    small.draw_indexed_triangles(pos, rgba, 5, list, 9);
+    EXPECT_EQ(batch.vertex_count(), 5u);
+    EXPECT_EQ(batch.index_count(), 6u);
+    EXPECT_EQ(batch.refused_draws(), 1u);
+    EXPECT_EQ(small.vertex_count(), 5u);
+    EXPECT_EQ(small.refused_draws(), 1u);
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 2);
+}
+
 }  // namespace

@@ -57,7 +57,7 @@ TEST(playground_state, width_and_fade_scale_stop_at_the_ends_of_their_ranges) {
     EXPECT_EQ(s.opt.fade_scale, 8);
 }
 
-TEST(playground_state, joint_and_cap_keys_cycle_through_every_style) {
+TEST(playground_state, joint_cap_and_geometry_keys_cycle_through_every_style) {
     playground_state s;
     const signed char joints[] = {LJ_bevel, LJ_round, LJ_miter};
     for (signed char j : joints) {
@@ -69,6 +69,11 @@ TEST(playground_state, joint_and_cap_keys_cycle_through_every_style) {
         apply_key(s, 'c');
         EXPECT_EQ(s.opt.cap, c);
     }
+    EXPECT_EQ(apply_key(s, 'g'), key_result::changed);
+    EXPECT_EQ(s.opt.geometry, LG_compact);
+    EXPECT_STREQ(geometry_name(s.opt.geometry), "compact");
+    apply_key(s, 'g');
+    EXPECT_EQ(s.opt.geometry, LG_pieces);
     EXPECT_EQ(apply_key(s, 'p'), key_result::save_png);
     EXPECT_EQ(apply_key(s, 'q'), key_result::ignored);
 }

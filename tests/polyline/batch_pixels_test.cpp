@@ -82,9 +82,9 @@ int max_channel_difference(const pixel_image& a, const pixel_image& b, int* wher
     return worst;
 }
 
-TEST(BatchPixels, PolylinesThroughABatchLookAsDrawnDirectly) {
-    if (!display_available()) GTEST_SKIP() << "no X display";
-    const std::vector<line> lines = scene();
+void expect_batch_looks_as_drawn_directly(signed char geometry, const std::string& name) {
+    std::vector<line> lines = scene();
+    for (line& l : lines) l.opt.geometry = geometry;
     const pixel_image direct = render_in_window(canvas_w, canvas_h, [&] { draw_direct(lines); });
 
     triangle_batch batch;
@@ -93,8 +93,8 @@ TEST(BatchPixels, PolylinesThroughABatchLookAsDrawnDirectly) {
     const pixel_image batched = render_in_window(canvas_w, canvas_h, [&] { batch.draw(); });
 
     const std::string dir = MESHPANEL_ARTIFACT_DIR;
-    write_png(dir + "/batch_scene_direct.png", direct);
-    write_png(dir + "/batch_scene_batched.png", batched);
+    write_png(dir + "/" + name + "_direct.png", direct);
+    write_png(dir + "/" + name + "_batched.png", batched);
     ASSERT_EQ(direct.pixels.size(), batched.pixels.size());
     ASSERT_EQ(batch.skipped_draws(), 0u);
 
@@ -104,6 +104,17 @@ TEST(BatchPixels, PolylinesThroughABatchLookAsDrawnDirectly) {
     int inked = 0;
     for (const rgba8& p : direct.pixels) inked += p.r < 250 || p.g < 250 || p.b < 250;
     EXPECT_GT(inked, canvas_w * canvas_h / 10);
+}
+
+TEST(BatchPixels, PolylinesThroughABatchLookAsDrawnDirectly) {
+    if (!display_available()) GTEST_SKIP() << "no X display";
+    expect_batch_looks_as_drawn_directly(LG_pieces, "batch_scene");
+}
+
+// The compact geometry's direct path is its indexed lists through glDrawElements.
+TEST(BatchPixels, CompactLinesThroughABatchLookAsDrawnDirectly) {
+    if (!display_available()) GTEST_SKIP() << "no X display";
+    expect_batch_looks_as_drawn_directly(LG_compact, "compact_scene");
 }
 
 }  // namespace

@@ -17,17 +17,20 @@ namespace {
 
 // Fifty polylines of 200 points, every joint style, some with round caps.
 void draw_scene(triangle_batch& batch, const std::vector<Vec2>& points, const std::vector<Color>& colors,
-                const std::vector<double>& widths) {
+                const std::vector<double>& widths, signed char geometry = LG_pieces) {
     const signed char joints[] = {LJ_miter, LJ_bevel, LJ_round};
     for (int k = 0; k < 50; ++k) {
         polyline_opt opt{};
         opt.joint_style = joints[k % 3];
         opt.cap = k % 4 == 0 ? LC_round : LC_fade;
+        opt.geometry = geometry;
         polyline(batch, points.data() + k, colors.data(), widths.data(), 200, &opt);
     }
 }
 
-TEST(BatchPolylineAlloc, AFullEnoughBatchAllocatesNothing) {
+class BatchPolylineAlloc : public testing::TestWithParam<signed char> {};
+
+TEST_P(BatchPolylineAlloc, AFullEnoughBatchAllocatesNothing) {
     std::vector<Vec2> points;
     std::vector<Color> colors;
     std::vector<double> widths;
@@ -36,16 +39,17 @@ TEST(BatchPolylineAlloc, AFullEnoughBatchAllocatesNothing) {
         colors.push_back(Color{0.2f, float(i % 7) / 7, 0.8f, 0.5f + float(i % 3) / 6});
         widths.push_back(1 + (i % 9));
     }
+    const signed char geometry = GetParam();
 
     triangle_batch batch;
-    draw_scene(batch, points, colors, widths);
+    draw_scene(batch, points, colors, widths, geometry);
     const size_t vertices = batch.vertex_count(), indices = batch.index_count();
     ASSERT_GT(indices, 0u);
 
     batch.clear();
     allocations = 0;
     counting = true;
-    draw_scene(batch, points, colors, widths);
+    draw_scene(batch, points, colors, widths, geometry);
     counting = false;
     EXPECT_EQ(allocations, 0) << "after clear()";
     EXPECT_EQ(batch.vertex_count(), vertices);
@@ -54,14 +58,16 @@ TEST(BatchPolylineAlloc, AFullEnoughBatchAllocatesNothing) {
     reserved.reserve(vertices, indices);
     allocations = 0;
     counting = true;
-    draw_scene(reserved, points, colors, widths);
+    draw_scene(reserved, points, colors, widths, geometry);
     counting = false;
     EXPECT_EQ(allocations, 0) << "after reserve()";
     EXPECT_EQ(reserved.index_count(), indices);
 }
 
+INSTANTIATE_TEST_SUITE_P(Geometries, BatchPolylineAlloc, testing::Values(LG_pieces, LG_compact));
+
 // A caller's own strip, longer than any holder's draw, fits a batch reserved for it as well.
-TEST(BatchPolylineAlloc, AReservedBatchTakesALongStripWithoutAllocating) {
+TEST(BatchPolylineAllocStrip, AReservedBatchTakesALongStripWithoutAllocating) {
     const int n = 1000;
     std::vector<float> xy, rgba;
     for (int i = 0; i < n; ++i) {

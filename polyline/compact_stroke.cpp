@@ -1,0 +1,588 @@
+// The compact geometry: a ring of vertices a point, shared by the segments on either side,
+// written into one indexed mesh piece on the stack and handed on whenever it fills.
+#include "polyline/compact_stroke.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <utility>
+
+#include "holder/vertex_sink.h"
+
+namespace meshpanel {
+
+namespace {
+
+// As in the pieces: far beyond any screen, and small enough that every vertex made from such
+// values still fits a float.
+constexpr double drawable_limit = 1e30;
+
+// Room for one piece of output. A group (a joint or a cap with its segment) needs at most 68
+// vertices and 102 triangles, a round one; a miter line fills a piece every 60 points or so.
+constexpr int mesh_vertex_room = compact_mesh_vertices;
+constexpr int mesh_triangle_room = 400;
+
+// Arcs (round joints and caps) are cut until the middle of each step is within this many
+// pixels of the true circle, into at most most_arc_steps steps a half turn.
+constexpr double arc_tolerance = 0.125;
+constexpr int most_arc_steps = 32;
+
+// Two points this close (relative to their size, for far coordinates) are one point: a
+// segment between them has no direction worth drawing.
+constexpr double repeat_distance = 1e-6;
+constexpr double repeat_relative = 1e-12;
+
+// A turn whose outer corner sticks out of the miter less than this is drawn as a miter
+// whatever the joint style: no bevel or arc there would change a pixel.
+constexpr double flat_turn_excess = 0.025;
+
+struct v2 {
+    double x, y;
+};
+inline v2 operator+(v2 a, v2 b) { return {a.x + b.x, a.y + b.y}; }
+inline v2 operator-(v2 a, v2 b) { return {a.x - b.x, a.y - b.y}; }
+inline v2 operator-(v2 a) { return {-a.x, -a.y}; }
+inline v2 operator*(v2 a, double k) { return {a.x * k, a.y * k}; }
+inline double dot(v2 a, v2 b) { return a.x * b.x + a.y * b.y; }
+inline double cross(v2 a, v2 b) { return a.x * b.y - a.y * b.x; }
+// The left normal in the plane's own orientation: cross(d, left_of(d)) is 1.
+inline v2 left_of(v2 d) { return {-d.y, d.x}; }
+// For numbers that are never NaN here; std::fmax would be a call into libm.
+inline double larger(double a, double b) { return a > b ? a : b; }
+inline double smaller(double a, double b) { return a < b ? a : b; }
+
+// How wide one point draws: the core's half width, the ramp's outer edge, and the factor
+// of alpha for lines thinner than the ramp, which keep its shape and fade instead.
+struct band {
+    double half;  // the ideal half width
+    double core;
+    double outer;
+    float alpha_scale;
+};
+
+band band_of(double width, double ramp) {
+    const double half = width * 0.5;
+    if (!(ramp > 0)) return {half, half, half, 1.0f};
+    if (half >= ramp * 0.5) return {half, half - ramp * 0.5, half + ramp * 0.5, 1.0f};
+    return {half, 0.0, ramp, static_cast<float>(width / ramp)};
+}
+
+float finite_or_0(float k) { return std::isfinite(k) ? k : 0.0f; }
+Color drawable(Color c) { return Color{finite_or_0(c.r), finite_or_0(c.g), finite_or_0(c.b), finite_or_0(c.a)}; }
+double drawable(double w) {
+    if (!(std::isfinite(w) && w > 0)) return 0.0;
+    return w > drawable_limit ? drawable_limit : w;
+}
+
+// A point as the stroke uses it.
+struct stroke_point {
+    v2 p;
+    band b;
+    Color core;  // the point's colour, alpha scaled for thin lines
+    Color rim;   // the same with alpha 0
+};
+
+// Where a point is along a run: wider than int, as the run of a closed line that goes on
+// through its first point counts on past the last.
+using point_index = long long;
+
+// The caller's arrays; point k beyond the count is point k - count, for the run of a
+// closed line that goes on through its first point.
+struct reader {
+    const compact_line& line;
+    int count;
+    double side_ramp;
+    // Where the line has one colour and one width, every point's band and colours, made once.
+    stroke_point uniform;
+    bool is_uniform;
+
+    reader(const compact_line& l, int n, double ramp)
+        : line(l), count(n), side_ramp(ramp), uniform(), is_uniform(!l.colors && !l.widths && !l.float_widths) {
+        if (is_uniform) uniform = made(v2{0, 0}, drawable(l.one_width), drawable(l.one_color));
+    }
+
+    int at(point_index k) const { return static_cast<int>(k >= count ? k - count : k); }
+    v2 point(point_index k) const {
+        const int i = at(k);
+        if (line.vec2) return {line.vec2[i].x, line.vec2[i].y};
+        if (line.doubles) return {line.doubles[2 * i], line.doubles[2 * i + 1]};
+        return {line.floats[2 * i], line.floats[2 * i + 1]};
+    }
+    bool finite(point_index k) const {
+        const v2 p = point(k);
+        return std::fabs(p.x) <= drawable_limit && std::fabs(p.y) <= drawable_limit;
+    }
+    stroke_point made(v2 p, double w, Color c) const {
+        stroke_point s{p, band_of(w, side_ramp), c, c};
+        s.core.a = c.a * s.b.alpha_scale;
+        s.rim.a = 0.0f;
+        return s;
+    }
+    stroke_point stroke(point_index k) const {
+        stroke_point s = uniform;
+        load(k, s);
+        return s;
+    }
+    // Point k into s; on a uniform line s already holds everything else (from stroke()).
+    void load(point_index k, stroke_point& s) const {
+        if (is_uniform) {
+            s.p = point(k);
+            return;
+        }
+        const int i = at(k);
+        const double w = line.widths         ? drawable(line.widths[i])
+                         : line.float_widths ? drawable(static_cast<double>(line.float_widths[i]))
+                                             : drawable(line.one_width);
+        s = made(point(k), w, drawable(line.colors ? line.colors[i] : line.one_color));
+    }
+};
+
+bool is_repeat(v2 a, v2 b) {
+    const double size = larger(std::fabs(a.x), std::fabs(a.y));
+    const double near = repeat_distance + repeat_relative * size;
+    return std::fabs(a.x - b.x) <= near && std::fabs(a.y - b.y) <= near;
+}
+
+// A direction and the length it was made from.
+struct heading {
+    v2 d;
+    double length;
+};
+heading heading_of(v2 from, v2 to) {
+    const v2 v = to - from;
+    const double length = std::sqrt(dot(v, v));
+    return {v * (1.0 / length), length};
+}
+
+// The four vertices of a point, left and right of the segment's direction.
+struct ring {
+    std::uint32_t left_outer, left_core, right_core, right_outer;
+};
+
+// The same vertices seen from a segment going the other way.
+ring reversed(const ring& r) { return {r.right_outer, r.right_core, r.left_core, r.left_outer}; }
+
+// A rotation that cuts a turn into equal steps, each short enough for its radius.
+struct arc_step {
+    double c, s;  // the step's cosine and sine (s >= 0)
+    int steps;
+};
+
+// The turn's cosine and sine in, halved until a step's chord keeps within arc_tolerance of
+// the circle: square roots only, so every machine cuts the same steps to the same bits.
+arc_step arc_steps(double c, double s, double radius, int most_steps) {
+    arc_step a{c, s, 1};
+    const double flat_enough = 4.0 * arc_tolerance / radius;
+    while (a.steps < most_steps && 1.0 - a.c > flat_enough) {
+        const double hc = std::sqrt((1.0 + a.c) * 0.5), hs = std::sqrt(larger(0.0, (1.0 - a.c) * 0.5));
+        a.c = hc;
+        a.s = hs;
+        a.steps *= 2;
+    }
+    return a;
+}
+
+// u turned by one step; `sense` +1 turns it toward left_of(u).
+inline v2 rotated(v2 u, const arc_step& a, double sense) {
+    const double s = a.s * sense;
+    return {u.x * a.c - u.y * s, u.x * s + u.y * a.c};
+}
+
+enum class joint_kind { miter, bevel, round, reversal };
+
+// The one place that decides how a joint is drawn, from the turn's cosine c.
+joint_kind joint_of(signed char style, double miter_limit, double c, double outer) {
+    // A reversal to within about 1e-6 radians, the turn's cosine -1 or a hair above it: an
+    // exact one, as its miter and inner corner (over 1 + c) would be out of all proportion.
+    if (1.0 + c <= 1e-12) return joint_kind::reversal;
+    // The outer corner's miter reaches outer * (1 / cos(half turn)); a bevel's chord,
+    // outer * cos(half turn): nearly straight joints take the miter in every style.
+    const double one_plus_c = 1.0 + c;
+    if (outer * (1.0 - c) < 4.0 * flat_turn_excess) return joint_kind::miter;
+    if (style == LJ_round) return joint_kind::round;
+    // The miter over the width is 1 / cos(half turn), sqrt(2 / (1 + c)): past the limit,
+    // or with a limit of 1 or less or NaN, a bevel.
+    if (style == LJ_miter && miter_limit > 1 && one_plus_c * miter_limit * miter_limit > 2.0)
+        return joint_kind::miter;
+    return joint_kind::bevel;
+}
+
+// How far the inner corner may go: reaching no further along either segment than half of it,
+// it never folds back past a short one. The factor of the inner offsets, at most 1.
+double inner_reach_factor(v2 d0, v2 d1, double len0, double len1, double outer) {
+    const double tan_half = std::fabs(cross(d0, d1)) / (1.0 + dot(d0, d1));
+    const double reach = outer * tan_half;
+    const double room = 0.5 * smaller(len0, len1);
+    return reach > room ? room / reach : 1.0;
+}
+
+enum class end_kind { fade, butt, round, square };
+
+end_kind end_of(signed char cap) {
+    if (cap == LC_butt) return end_kind::butt;
+    if (cap == LC_round) return end_kind::round;
+    if (cap == LC_square) return end_kind::square;
+    return end_kind::fade;
+}
+
+// One piece of output: vertices and triangles, handed on when the next group would not fit.
+struct mesh {
+    int vertices = 0;
+    int indices = 0;
+    float xy[2 * mesh_vertex_room];
+    float rgba[4 * mesh_vertex_room];
+    std::uint32_t index[3 * mesh_triangle_room];
+
+    std::uint32_t add(v2 p, const Color& c) {
+        const int n = vertices++;
+        xy[2 * n] = static_cast<float>(p.x);
+        xy[2 * n + 1] = static_cast<float>(p.y);
+        std::memcpy(rgba + 4 * n, &c, sizeof c);
+        return static_cast<std::uint32_t>(n);
+    }
+    void triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        std::uint32_t* out = index + indices;
+        out[0] = a;
+        out[1] = b;
+        out[2] = c;
+        indices += 3;
+    }
+    void hand_on() {
+        draw_indexed_triangles(xy, rgba, vertices, index, indices);
+        vertices = 0;
+        indices = 0;
+    }
+    // A vertex of the piece handed on, copied into the new one.
+    std::uint32_t carry(const float* old_xy, const float* old_rgba, std::uint32_t v) {
+        const int n = vertices++;
+        std::memcpy(xy + 2 * n, old_xy + 2 * v, 2 * sizeof(float));
+        std::memcpy(rgba + 4 * n, old_rgba + 4 * v, 4 * sizeof(float));
+        return static_cast<std::uint32_t>(n);
+    }
+};
+
+static_assert(sizeof(Color) == 4 * sizeof(float), "a colour is four floats");
+
+class stroker {
+public:
+    stroker(const reader& in, const polyline_opt& opt, double cap_ramp)
+        : in_(in), opt_(opt), cap_ramp_(cap_ramp), cap_(end_of(opt.cap)) {}
+    // Hands on what the last piece holds. Not a destructor's work: a sink may throw.
+    void finish() { m_.hand_on(); }
+
+    void open_run(point_index first, point_index end);
+    void closed_loop(int count);
+
+private:
+    // The next point from `from` on (before `end`) that is not a repeat of `last`, or end.
+    point_index next_kept(point_index from, point_index end, v2 last) const {
+        while (from < end && is_repeat(in_.point(from), last)) ++from;
+        return from;
+    }
+
+    ring ring_at(const stroke_point& s, v2 at, v2 n) {
+        return {m_.add(at + n * s.b.outer, s.rim), m_.add(at + n * s.b.core, s.core),
+                m_.add(at - n * s.b.core, s.core), m_.add(at - n * s.b.outer, s.rim)};
+    }
+    void segment(const ring& a, const ring& b) {
+        m_.triangle(a.left_outer, b.left_outer, b.left_core);
+        m_.triangle(a.left_outer, b.left_core, a.left_core);
+        m_.triangle(a.left_core, b.left_core, b.right_core);
+        m_.triangle(a.left_core, b.right_core, a.right_core);
+        m_.triangle(a.right_core, b.right_core, b.right_outer);
+        m_.triangle(a.right_core, b.right_outer, a.right_outer);
+    }
+
+    // Makes room for a group of this many vertices and triangles, carrying the rings still
+    // to be joined into the next piece.
+    void make_room(int vertices, int triangles);
+
+    // An arc of `steps` around s.p from u0 (whose core and outer vertices are c0, o0) to u1
+    // (c1, o1), its core fanned from `hub`.
+    void arc(const stroke_point& s, v2 u0, const arc_step& a, double sense, std::uint32_t hub,
+             std::uint32_t c0, std::uint32_t o0, std::uint32_t c1, std::uint32_t o1);
+    int arc_vertices(const arc_step& a) const { return 2 * (a.steps - 1); }
+    int arc_triangles(const arc_step& a) const { return 3 * a.steps; }
+
+    // The end of a line, or of an arm at an exact reversal, beyond the ring r at `at`: n is
+    // the segment's left normal, e points out of the line, and a flat end's outer edge is
+    // `reach` beyond the ring.
+    void end_beyond(const stroke_point& s, const ring& r, v2 at, v2 n, v2 e, end_kind kind, double reach);
+    int end_vertices(const stroke_point& s, end_kind kind) const;
+    int end_triangles(const stroke_point& s, end_kind kind) const;
+    arc_step half_disc_steps(const stroke_point& s) const {
+        return arc_steps(0.0, 1.0, s.b.outer, most_arc_steps / 2);
+    }
+
+    // The ring that starts (or ends) a line at s, e pointing out of it along a segment of
+    // `length` whose left normal is n.
+    ring line_end(const stroke_point& s, v2 n, v2 e, double length);
+
+    // A joint at s between headings h0 and h1: the ring the incoming segment ends on, and the
+    // ring the outgoing one starts from.
+    // Room for it, and the segment before it, is made first.
+    void joint(const stroke_point& s, const heading& h0, const heading& h1, ring& incoming, ring& outgoing);
+    // How both arms end at an exact reversal: a half disc for round joints, else flat.
+    end_kind reversal_end() const { return opt_.joint_style == LJ_round ? end_kind::round : end_kind::butt; }
+
+    const reader& in_;
+    const polyline_opt& opt_;
+    double cap_ramp_;
+    end_kind cap_;
+    mesh m_;
+    ring current_{};      // the ring the next segment starts from
+    ring loop_start_{};   // a closed line's first ring, which its last segment ends on
+    int carried_ = 0;     // how many of those two are live
+};
+
+void stroker::make_room(int vertices, int triangles) {
+    if (m_.vertices + vertices <= mesh_vertex_room && m_.indices / 3 + triangles <= mesh_triangle_room) return;
+    float old_xy[2 * 8], old_rgba[4 * 8];
+    ring* const live[2] = {&current_, &loop_start_};
+    std::uint32_t* slots[8];
+    int n = 0;
+    for (int r = 0; r < carried_; ++r)
+        for (std::uint32_t* v : {&live[r]->left_outer, &live[r]->left_core, &live[r]->right_core, &live[r]->right_outer})
+            slots[n++] = v;
+    for (int k = 0; k < n; ++k) {
+        std::memcpy(old_xy + 2 * k, m_.xy + 2 * *slots[k], 2 * sizeof(float));
+        std::memcpy(old_rgba + 4 * k, m_.rgba + 4 * *slots[k], 4 * sizeof(float));
+    }
+    m_.hand_on();
+    for (int k = 0; k < n; ++k) *slots[k] = m_.carry(old_xy, old_rgba, static_cast<std::uint32_t>(k));
+}
+
+void stroker::arc(const stroke_point& s, v2 u0, const arc_step& a, double sense, std::uint32_t hub,
+                  std::uint32_t c0, std::uint32_t o0, std::uint32_t c1, std::uint32_t o1) {
+    v2 u = u0;
+    std::uint32_t pc = c0, po = o0;
+    for (int k = 1; k <= a.steps; ++k) {
+        std::uint32_t cc = c1, co = o1;
+        if (k < a.steps) {
+            u = rotated(u, a, sense);
+            cc = m_.add(s.p + u * s.b.core, s.core);
+            co = m_.add(s.p + u * s.b.outer, s.rim);
+        }
+        if (pc != hub) m_.triangle(hub, pc, cc);
+        m_.triangle(pc, po, co);
+        m_.triangle(pc, co, cc);
+        pc = cc;
+        po = co;
+    }
+}
+
+int stroker::end_vertices(const stroke_point& s, end_kind kind) const {
+    return kind == end_kind::round ? 2 * arc_vertices(half_disc_steps(s)) + 2 : 2;
+}
+int stroker::end_triangles(const stroke_point& s, end_kind kind) const {
+    return kind == end_kind::round ? 2 * arc_triangles(half_disc_steps(s)) : 4;
+}
+
+void stroker::end_beyond(const stroke_point& s, const ring& r, v2 at, v2 n, v2 e, end_kind kind, double reach) {
+    if (kind == end_kind::round) {
+        // Two quarter turns, n to e to -n, fanned from the left core vertex.
+        const arc_step a = half_disc_steps(s);
+        const double sense = cross(n, e) > 0 ? 1.0 : -1.0;
+        const std::uint32_t tip_core = m_.add(s.p + e * s.b.core, s.core);
+        const std::uint32_t tip_outer = m_.add(s.p + e * s.b.outer, s.rim);
+        arc(s, n, a, sense, r.left_core, r.left_core, r.left_outer, tip_core, tip_outer);
+        arc(s, e, a, sense, r.left_core, tip_core, tip_outer, r.right_core, r.right_outer);
+        return;
+    }
+    // The ramp across the end.
+    const v2 beyond = at + e * reach;
+    const std::uint32_t left = m_.add(beyond + n * s.b.outer, s.rim);
+    const std::uint32_t right = m_.add(beyond - n * s.b.outer, s.rim);
+    m_.triangle(r.left_core, r.right_core, right);
+    m_.triangle(r.left_core, right, left);
+    m_.triangle(r.left_outer, r.left_core, left);
+    m_.triangle(r.right_core, r.right_outer, right);
+}
+
+// Where an end's ring goes, out of the line from the end point, before a short segment
+// limits it: half a ramp inside the ideal end, whose ramp is centred there. The fading cap's
+// ideal end is half a ramp short of the end point, the butt's on it, the square's half a
+// width beyond; a round end keeps the ring on the end point, its half disc beyond.
+double end_shift(end_kind kind, double half, double ramp) {
+    switch (kind) {
+        case end_kind::fade: return -ramp;
+        case end_kind::butt: return -0.5 * ramp;
+        case end_kind::square: return half - 0.5 * ramp;
+        case end_kind::round: break;
+    }
+    return 0.0;
+}
+
+ring stroker::line_end(const stroke_point& s, v2 n, v2 e, double length) {
+    // The segment to the ring is drawn in the same piece.
+    make_room(4 + end_vertices(s, cap_), end_triangles(s, cap_) + 6);
+    // The ring may not go back further than half the segment.
+    const double shift = larger(end_shift(cap_, s.b.half, cap_ramp_), -0.5 * length);
+    const v2 at = s.p + e * shift;
+    const ring r = ring_at(s, at, n);
+    end_beyond(s, r, at, n, e, cap_, cap_ramp_);
+    return r;
+}
+
+void stroker::joint(const stroke_point& s, const heading& h0, const heading& h1, ring& incoming, ring& outgoing) {
+    const double c = dot(h0.d, h1.d), turn = cross(h0.d, h1.d);
+    const joint_kind kind = joint_of(opt_.joint_style, opt_.miter_limit, c, s.b.outer);
+    const v2 n0 = left_of(h0.d), n1 = left_of(h1.d);
+    if (kind == joint_kind::miter) {
+        make_room(4, 6);
+    } else if (kind == joint_kind::reversal) {
+        make_room(4 + end_vertices(s, reversal_end()), end_triangles(s, reversal_end()) + 6);
+        // Both arms end here, on the same four vertices seen from either side.
+        incoming = ring_at(s, s.p, n0);
+        outgoing = reversed(incoming);
+        // The ideal stroke ends on the joint point; its ramp goes half a ramp beyond.
+        end_beyond(s, incoming, s.p, n0, h0.d, reversal_end(), 0.5 * in_.side_ramp);
+        return;
+    }
+    arc_step a{};
+    if (kind == joint_kind::round) {
+        a = arc_steps(c, std::fabs(turn), s.b.outer, most_arc_steps);
+        make_room(6 + arc_vertices(a), arc_triangles(a) + 6);
+    } else if (kind == joint_kind::bevel) {
+        make_room(6, 3 + 6);
+    }
+    // The miter offset: one unit along both normals at once.
+    const v2 miter = (n0 + n1) * (1.0 / (1.0 + c));
+    const double inner_side = turn > 0 ? 1.0 : -1.0;  // the turn's inside: left when turning left
+    const double f = inner_reach_factor(h0.d, h1.d, h0.length, h1.length, s.b.outer);
+    const v2 inner_core = s.p + miter * (inner_side * f * s.b.core);
+    const v2 inner_outer = s.p + miter * (inner_side * f * s.b.outer);
+    if (kind == joint_kind::miter) {
+        const v2 outer_core = s.p - miter * (inner_side * s.b.core);
+        const v2 outer_outer = s.p - miter * (inner_side * s.b.outer);
+        const std::uint32_t ic = m_.add(inner_core, s.core), io = m_.add(inner_outer, s.rim);
+        const std::uint32_t oc = m_.add(outer_core, s.core), oo = m_.add(outer_outer, s.rim);
+        incoming = turn > 0 ? ring{io, ic, oc, oo} : ring{oo, oc, ic, io};
+        outgoing = incoming;
+        return;
+    }
+    // Bevel and round: the inside shared, the outside split between the two segments' own
+    // edges, and the gap between them filled.
+    const v2 u0 = n0 * -inner_side, u1 = n1 * -inner_side;
+    const std::uint32_t ic = m_.add(inner_core, s.core), io = m_.add(inner_outer, s.rim);
+    const std::uint32_t ac = m_.add(s.p + u0 * s.b.core, s.core), ao = m_.add(s.p + u0 * s.b.outer, s.rim);
+    const std::uint32_t bc = m_.add(s.p + u1 * s.b.core, s.core), bo = m_.add(s.p + u1 * s.b.outer, s.rim);
+    incoming = turn > 0 ? ring{io, ic, ac, ao} : ring{ao, ac, ic, io};
+    outgoing = turn > 0 ? ring{io, ic, bc, bo} : ring{bo, bc, ic, io};
+    if (kind == joint_kind::round) {
+        arc(s, u0, a, turn > 0 ? 1.0 : -1.0, ic, ac, ao, bc, bo);
+        return;
+    }
+    m_.triangle(ic, ac, bc);
+    m_.triangle(ac, ao, bo);
+    m_.triangle(ac, bo, bc);
+}
+
+void stroker::open_run(point_index first, point_index end) {
+    // Two points in turn, swapped rather than copied.
+    stroke_point points[2] = {in_.stroke(first), in_.stroke(first)};
+    stroke_point* here = &points[0];
+    stroke_point* next = &points[1];
+    point_index i = next_kept(first + 1, end, here->p);
+    if (i >= end) return;  // one point, however often repeated: no direction to draw
+    in_.load(i, *next);
+    heading h0 = heading_of(here->p, next->p);
+    current_ = line_end(*here, left_of(h0.d), -h0.d, h0.length);
+    carried_ = 1;
+    for (;;) {
+        std::swap(here, next);
+        i = next_kept(i + 1, end, here->p);
+        if (i >= end) break;
+        in_.load(i, *next);
+        const heading h1 = heading_of(here->p, next->p);
+        ring incoming, outgoing;
+        joint(*here, h0, h1, incoming, outgoing);
+        segment(current_, incoming);
+        current_ = outgoing;
+        h0 = h1;
+    }
+    const ring last = line_end(*here, left_of(h0.d), h0.d, h0.length);
+    segment(current_, last);
+    carried_ = 0;
+}
+
+void stroker::closed_loop(int count) {
+    const stroke_point start = in_.stroke(0);
+    // Points at the end that repeat the first only close the line by hand.
+    point_index end = count;
+    while (end > 1 && is_repeat(in_.point(end - 1), start.p)) --end;
+    const point_index second = next_kept(1, end, start.p);
+    const point_index third = second < end ? next_kept(second + 1, end, in_.point(second)) : end;
+    if (third >= end) {
+        open_run(0, end);  // two points: an open line with its caps
+        return;
+    }
+    const heading closing = heading_of(in_.point(end - 1), start.p);
+    stroke_point next = in_.stroke(second);
+    heading h0 = heading_of(start.p, next.p);
+    joint(start, closing, h0, loop_start_, current_);
+    carried_ = 2;
+    point_index i = second;
+    for (;;) {
+        const stroke_point here = next;
+        i = next_kept(i + 1, end, here.p);
+        const bool closes = i >= end;
+        next = closes ? start : in_.stroke(i);
+        const heading h1 = heading_of(here.p, next.p);
+        ring incoming, outgoing;
+        joint(here, h0, h1, incoming, outgoing);
+        segment(current_, incoming);
+        current_ = outgoing;
+        h0 = h1;
+        if (closes) break;
+    }
+    make_room(0, 6);
+    segment(current_, loop_start_);
+    carried_ = 0;
+}
+
+// Each run of finite points: the whole line, closed or open, when there is no gap; else the
+// open runs between gaps, where in a closed line the run through the last point goes on
+// through the first, along the closing segment.
+void draw_runs(stroker& s, const reader& in, int count, bool closed) {
+    int gap = 0;
+    while (gap < count && in.finite(gap)) ++gap;
+    if (gap == count) {
+        if (closed)
+            s.closed_loop(count);
+        else
+            s.open_run(0, count);
+        return;
+    }
+
+    int i = 0, end = count;
+    if (closed && in.finite(0) && in.finite(count - 1)) {
+        int tail = count;
+        while (in.finite(tail - 1)) --tail;
+        s.open_run(tail, point_index{count} + gap);
+        i = gap;
+        end = tail;
+    }
+    while (i < end) {
+        while (i < end && !in.finite(i)) ++i;
+        const int start = i;
+        while (i < end && in.finite(i)) ++i;
+        if (i - start >= 2) s.open_run(start, i);
+    }
+}
+
+}  // namespace
+
+void stroke_compact(const compact_line& line, int count, const polyline_opt& options) {
+    if (count < 2 || !(line.vec2 || line.doubles || line.floats)) return;
+    const bool scaled = options.fade_scaled;
+    const double side_ramp = scaled && !options.side_fade_unscaled ? options.fade_scale : 1.0;
+    const double cap_ramp = scaled && !options.cap_fade_unscaled ? options.fade_scale : 1.0;
+    const reader in{line, count, side_ramp};
+    stroker s(in, options, cap_ramp);
+    draw_runs(s, in, count, options.closed);
+    s.finish();
+}
+
+}  // namespace meshpanel

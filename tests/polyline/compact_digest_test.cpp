@@ -1,0 +1,168 @@
+// Everything the compact geometry hands on, condensed into digests: the bits of every vertex
+// and index of every indexed list a sink receives, and the triangles a batch records, for
+// seeded random lines of every joint style and cap, open and closed, with colours and widths
+// per point, fade options, miter limits, repeated points, exact reversals and gaps. The
+// geometry uses square roots and arithmetic only, and so does this generator, so the values
+// are the same on x86-64 and 32-bit x86. When the geometry is changed on purpose,
+// MESHPANEL_PRINT_DIGESTS=1 prints the new values.
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+#include "holder/triangle_batch.h"
+#include "holder/vertex_sink.h"
+#include "polyline/batch_polyline.h"
+
+using namespace meshpanel;
+
+namespace {
+
+// FNV-1a over bytes.
+struct digest {
+    std::uint64_t h = 0xCBF29CE484222325u;
+    void bytes(const void* p, std::size_t n) {
+        const unsigned char* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 0x100000001B3u;
+    }
+    void word(std::uint64_t w) { bytes(&w, sizeof w); }
+};
+
+struct digest_sink : vertex_sink {
+    digest d;
+    void draw_arrays(int mode, const float* xy, const float* rgba, int count) override {
+        d.word(static_cast<std::uint64_t>(mode));
+        d.word(static_cast<std::uint64_t>(count));
+        d.bytes(xy, sizeof(float) * 2 * static_cast<std::size_t>(count));
+        d.bytes(rgba, sizeof(float) * 4 * static_cast<std::size_t>(count));
+    }
+    void draw_indexed_triangles(const float* xy, const float* rgba, int count, const std::uint32_t* indices,
+                                int index_count) override {
+        draw_arrays(draw_triangles, xy, rgba, count);
+        d.word(static_cast<std::uint64_t>(index_count));
+        d.bytes(indices, sizeof(std::uint32_t) * static_cast<std::size_t>(index_count));
+    }
+};
+
+// splitmix64: the same numbers everywhere, unlike the standard distributions.
+class generator {
+public:
+    explicit generator(std::uint64_t seed) : s_(seed) {}
+    std::uint64_t next() {
+        std::uint64_t z = (s_ += 0x9E3779B97F4A7C15u);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+        return z ^ (z >> 31);
+    }
+    double unit() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
+    double uniform(double lo, double hi) { return lo + (hi - lo) * unit(); }
+    bool chance(double p) { return unit() < p; }
+    int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
+
+private:
+    std::uint64_t s_;
+};
+
+struct line {
+    std::vector<Vec2> points;
+    std::vector<Color> colors;
+    std::vector<double> widths;
+    polyline_opt opt;
+};
+
+// A family's lines: a walk of steps in random directions (whole pixels for some, as mouse
+// input is), with the features each family plants.
+enum family { plain, thin, pressure, ragged, closed_shapes, faded, family_count };
+const char* const family_names[] = {"plain", "thin", "pressure", "ragged", "closed", "faded"};
+
+line make_line(generator& g, family f) {
+    line l;
+    l.opt.geometry = LG_compact;
+    l.opt.joint_style = static_cast<signed char>(g.below(3));
+    l.opt.cap = static_cast<signed char>(g.below(4));
+    const int n = 2 + g.below(40);
+    const bool whole = g.chance(0.3);
+    Vec2 p{g.uniform(0, 400), g.uniform(0, 400)};
+    for (int i = 0; i < n; ++i) {
+        l.points.push_back(whole ? Vec2{std::floor(p.x), std::floor(p.y)} : p);
+        p.x += g.uniform(-30, 30);
+        p.y += g.uniform(-30, 30);
+    }
+    const double w = f == thin ? g.uniform(0.2, 1.2) : g.uniform(1, 24);
+    for (int i = 0; i < n; ++i) {
+        l.widths.push_back(f == pressure ? w * g.uniform(0.2, 1.5) : w);
+        l.colors.push_back(Color{float(g.unit()), float(g.unit()), float(g.unit()),
+                                 f == pressure ? float(g.uniform(0.3, 1)) : 0.8f});
+    }
+    if (f == ragged) {
+        for (int k = 0; k < 4 && n > 3; ++k) {
+            const int i = 1 + g.below(n - 2);
+            const int kind = g.below(3);
+            if (kind == 0) l.points[i] = l.points[i - 1];                                      // repeat
+            if (kind == 1 && i + 1 < n) l.points[i + 1] = l.points[i - 1];                     // reversal
+            if (kind == 2) l.points[i].x = std::numeric_limits<double>::quiet_NaN();           // gap
+        }
+        l.opt.miter_limit = g.chance(0.5) ? std::numeric_limits<double>::infinity() : g.uniform(0.5, 20);
+    }
+    if (f == closed_shapes) l.opt.closed = true;
+    if (f == faded) {
+        l.opt.fade_scaled = true;
+        l.opt.fade_scale = g.uniform(0, 4);
+        l.opt.cap_fade_unscaled = g.chance(0.5);
+        l.opt.side_fade_unscaled = g.chance(0.5);
+        l.opt.closed = g.chance(0.3);
+    }
+    return l;
+}
+
+struct family_digest {
+    std::uint64_t sink, batch;
+};
+
+family_digest digest_family(family f) {
+    generator g(0x5EED0000u + static_cast<std::uint64_t>(f));
+    digest_sink sink;
+    digest batch_digest;
+    triangle_batch batch;
+    for (int k = 0; k < 150; ++k) {
+        const line l = make_line(g, f);
+        {
+            const scoped_vertex_sink into(sink);
+            polyline(l.points.data(), l.colors.data(), l.widths.data(), l.points.size(), &l.opt);
+        }
+        batch.clear();
+        polyline(batch, l.points.data(), l.colors.data(), l.widths.data(), l.points.size(), &l.opt);
+        batch_digest.word(batch.vertex_count());
+        batch_digest.bytes(batch.positions(), sizeof(float) * 2 * batch.vertex_count());
+        batch_digest.bytes(batch.colors_rgba8(), 4 * batch.vertex_count());
+        batch_digest.bytes(batch.indices(), sizeof(std::uint32_t) * batch.index_count());
+    }
+    return {sink.d.h, batch_digest.h};
+}
+
+// The values the geometry gives; the same on every architecture.
+const family_digest expected[family_count] = {
+    {0xff2ac9defd86e339u, 0xb8c1d2bc638240au},   // plain
+    {0x4df961be1712302fu, 0x56f870ac20d7aa6u},   // thin
+    {0xfc4c365caa2d8364u, 0x37fb83cc5feffaeau},  // pressure
+    {0x16c1ef3e9a6a8829u, 0xcf4f40a7a3d841a7u},  // ragged
+    {0xed6235e60d68bc21u, 0x4e76cdebdd0d7194u},  // closed
+    {0x24a1753d9b2a7923u, 0x1fcad6b6cab05766u},  // faded
+};
+
+TEST(CompactDigest, EveryFamilyDrawsTheSameBits) {
+    const bool print = std::getenv("MESHPANEL_PRINT_DIGESTS") != nullptr;
+    for (int f = 0; f < family_count; ++f) {
+        const family_digest d = digest_family(static_cast<family>(f));
+        if (print) std::printf("    {0x%" PRIx64 "u, 0x%" PRIx64 "u},  // %s\n", d.sink, d.batch, family_names[f]);
+        EXPECT_EQ(d.sink, expected[f].sink) << family_names[f];
+        EXPECT_EQ(d.batch, expected[f].batch) << family_names[f];
+    }
+}
+
+}  // namespace

@@ -1,0 +1,446 @@
+// The compact geometry: its rings, its band, and that every path (batch, sink, the pieces'
+// options) hands on the same triangles.
+#include "polyline/compact_stroke.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "holder/triangle_batch.h"
+#include "polyline/batch_polyline.h"
+#include "tests/support/recording_sink.h"
+
+using namespace meshpanel;
+
+namespace {
+
+const Color blue{0.1f, 0.3f, 0.8f, 1.0f};
+
+polyline_opt compact(signed char joint = LJ_miter, signed char cap = LC_butt) {
+    polyline_opt o{};
+    o.geometry = LG_compact;
+    o.joint_style = joint;
+    o.cap = cap;
+    return o;
+}
+
+struct triangle {
+    recorded_vertex v[3];
+};
+
+// Every triangle a batch holds, as its three corners.
+std::vector<triangle> triangles_of(const triangle_batch& b) {
+    std::vector<triangle> out;
+    for (std::size_t t = 0; t + 2 < b.index_count(); t += 3) {
+        triangle tri;
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t i = b.indices()[t + k];
+            const float* c = b.colors() + 4 * i;
+            tri.v[k] = {b.positions()[2 * i], b.positions()[2 * i + 1], Color{c[0], c[1], c[2], c[3]}};
+        }
+        out.push_back(tri);
+    }
+    return out;
+}
+
+double distance_to_segment(double px, double py, Vec2 a, Vec2 b) {
+    const double dx = b.x - a.x, dy = b.y - a.y, q = dx * dx + dy * dy;
+    double t = q > 0 ? ((px - a.x) * dx + (py - a.y) * dy) / q : 0;
+    t = t < 0 ? 0 : t > 1 ? 1 : t;
+    return std::hypot(px - a.x - t * dx, py - a.y - t * dy);
+}
+
+double distance_to_line(double px, double py, const std::vector<Vec2>& p) {
+    double d = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i + 1 < p.size(); ++i) d = std::fmin(d, distance_to_segment(px, py, p[i], p[i + 1]));
+    return d;
+}
+
+TEST(CompactStroke, AMiterLineIsARingOfFourVerticesAPoint) {
+    // Gentle turns on long segments: every joint a miter, shared by both of its segments.
+    const std::vector<Vec2> p = {{10, 10}, {60, 20}, {110, 10}, {160, 25}, {210, 10}};
+    triangle_batch batch;
+    const polyline_opt o = compact(LJ_miter, LC_butt);
+    polyline(batch, p.data(), p.size(), blue, 6.0, &o);
+    // Four a point, and the two vertices of each end's outer edge.
+    EXPECT_EQ(batch.vertex_count(), 4 * p.size() + 2 * 2);
+    // Six triangles a segment, four at each end.
+    EXPECT_EQ(batch.index_count(), 3 * (6 * (p.size() - 1) + 4 * 2));
+}
+
+TEST(CompactStroke, TheCoreAndTheRampAreCentredOnTheIdealEdge) {
+    // A straight horizontal line of width 6: the core to 2.5, the ramp out to 3.5.
+    const std::vector<Vec2> p = {{10, 50}, {100, 50}};
+    triangle_batch batch;
+    const polyline_opt o = compact(LJ_miter, LC_butt);
+    polyline(batch, p.data(), p.size(), blue, 6.0, &o);
+    for (std::size_t v = 0; v < batch.vertex_count(); ++v) {
+        const float y = batch.positions()[2 * v + 1], x = batch.positions()[2 * v];
+        const float alpha = batch.colors()[4 * v + 3];
+        const float off = std::fabs(y - 50.0f);
+        if (alpha > 0) {
+            EXPECT_EQ(off, 2.5f);
+            EXPECT_TRUE(x == 10.5f || x == 99.5f) << x;  // butt: half a ramp inside the end
+        } else {
+            EXPECT_EQ(off, 3.5f);
+        }
+    }
+}
+
+TEST(CompactStroke, ThinLinesAreFainterNotThinner) {
+    const std::vector<Vec2> p = {{10, 50}, {100, 50}};
+    triangle_batch batch;
+    const polyline_opt o = compact();
+    polyline(batch, p.data(), p.size(), blue, 0.25, &o);
+    float most_alpha = 0, widest = 0;
+    for (std::size_t v = 0; v < batch.vertex_count(); ++v) {
+        most_alpha = std::fmax(most_alpha, batch.colors()[4 * v + 3]);
+        widest = std::fmax(widest, std::fabs(batch.positions()[2 * v + 1] - 50.0f));
+    }
+    EXPECT_EQ(most_alpha, 0.25f);
+    EXPECT_EQ(widest, 1.0f);  // the ramp's full pixel on each side
+}
+
+// Random lines of every joint style and cap: no vertex further from the line than the ideal
+// edge plus the ramp beyond it (and, for square caps, the cap), bar miter tips; nearly
+// straight bevel and round joints are drawn as miters, whose tips stick out a few hundredths.
+TEST(CompactStroke, NoVertexOutsideTheBand) {
+    unsigned seed = 7;
+    const auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return double((seed >> 8) & 0xFFFF) / 65536.0;
+    };
+    const signed char joints[] = {LJ_bevel, LJ_round};
+    const signed char caps[] = {LC_fade, LC_butt, LC_round, LC_square};
+    for (int line = 0; line < 200; ++line) {
+        std::vector<Vec2> p;
+        for (int i = 0; i < 12; ++i) p.push_back(Vec2{200 * next(), 200 * next()});
+        if (line % 5 == 0) p[4] = p[3];                            // a repeated point
+        if (line % 7 == 0) p[6] = p[4];                            // an exact reversal at p[5]
+        const double width = line % 3 == 0 ? 0.5 + next() : 1 + 30 * next();
+        polyline_opt o = compact(joints[line % 2], caps[(line / 2) % 4]);
+        o.closed = line % 11 == 0;
+        triangle_batch batch;
+        polyline(batch, p.data(), p.size(), blue, width, &o);
+        std::vector<Vec2> path = p;
+        if (o.closed) path.push_back(p[0]);
+        const double ramp = 1.0, outer = std::fmax(width / 2 + ramp / 2, ramp);
+        const double reach = o.cap == LC_square ? std::hypot(outer, width / 2 + ramp / 2) : std::hypot(outer, ramp / 2);
+        ASSERT_GT(batch.index_count(), 0u);
+        for (std::size_t v = 0; v < batch.vertex_count(); ++v) {
+            const double d = distance_to_line(batch.positions()[2 * v], batch.positions()[2 * v + 1], path);
+            ASSERT_LE(d, std::fmax(outer, reach) + 0.03) << "line " << line << " vertex " << v;
+        }
+    }
+}
+
+// The same line through the batch's indexed append and through a sink that knows only
+// vertex arrays: the same triangles, corner for corner once both are oriented.
+TEST(CompactStroke, TheBatchAndASinkGetTheSameTriangles) {
+    const std::vector<Vec2> p = {{10, 10}, {60, 20}, {62, 80}, {20, 30}, {20, 30}, {90, 30}, {40, 30}, {100, 100}};
+    for (signed char joint : {LJ_miter, LJ_bevel, LJ_round}) {
+        const polyline_opt o = compact(joint, LC_round);
+        triangle_batch batch;
+        polyline(batch, p.data(), p.size(), blue, 9.0, &o);
+        triangle_batch from_lists;
+        {
+            // A sink of the arrays alone, whose lists the batch's ordinary path records.
+            struct lists_only : vertex_sink {
+                triangle_batch* to;
+                void draw_arrays(int mode, const float* xy, const float* rgba, int count) override {
+                    to->draw_arrays(mode, xy, rgba, count);
+                }
+            } sink;
+            sink.to = &from_lists;
+            const scoped_vertex_sink into(sink);
+            polyline(p.data(), p.size(), blue, 9.0, &o);
+        }
+        const std::vector<triangle> a = triangles_of(batch), b = triangles_of(from_lists);
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t t = 0; t < a.size(); ++t)
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(a[t].v[k].x, b[t].v[k].x);
+                EXPECT_EQ(a[t].v[k].y, b[t].v[k].y);
+                EXPECT_EQ(a[t].v[k].color.a, b[t].v[k].color.a);
+            }
+    }
+}
+
+// What a line records in a batch, vertex and index for vertex and index.
+struct recorded {
+    std::vector<float> xy, rgba;
+    std::vector<std::uint32_t> indices;
+    bool operator==(const recorded& o) const { return xy == o.xy && rgba == o.rgba && indices == o.indices; }
+};
+recorded record(const std::vector<Vec2>& p, const polyline_opt& o, double width = 8.0) {
+    triangle_batch b;
+    polyline(b, p.data(), p.size(), blue, width, &o);
+    return {std::vector<float>(b.positions(), b.positions() + 2 * b.vertex_count()),
+            std::vector<float>(b.colors(), b.colors() + 4 * b.vertex_count()),
+            std::vector<std::uint32_t>(b.indices(), b.indices() + b.index_count())};
+}
+
+// Input that only looks different draws the same bits: repeats (exact, or nearly: 3e-14 px
+// off), a closed line's last point equal to its first.
+TEST(CompactStroke, RepeatedPointsAreDropped) {
+    const std::vector<Vec2> p = {{10, 10}, {60, 20}, {62, 80}, {20, 30}};
+    const std::vector<Vec2> repeats = {{10, 10}, {10, 10}, {60, 20}, {60, 20 + 3e-14}, {60, 20}, {62, 80}, {20, 30}, {20, 30}};
+    for (signed char joint : {LJ_miter, LJ_bevel, LJ_round})
+        for (signed char cap : {LC_fade, LC_round}) {
+            polyline_opt o = compact(joint, cap);
+            EXPECT_TRUE(record(p, o) == record(repeats, o)) << int(joint) << " " << int(cap);
+            o.closed = true;
+            std::vector<Vec2> closed_by_hand = p;
+            closed_by_hand.push_back(p[0]);
+            closed_by_hand.push_back(Vec2{p[0].x + 3e-14, p[0].y});
+            EXPECT_TRUE(record(p, o) == record(closed_by_hand, o)) << int(joint) << " closed";
+        }
+}
+
+// A point that is not finite ends one open line and starts another, each with its caps.
+TEST(CompactStroke, NonFinitePointsBreakTheLine) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const std::vector<Vec2> first = {{10, 10}, {60, 20}, {62, 80}}, second = {{20, 30}, {90, 40}, {100, 100}};
+    for (Vec2 gap : {Vec2{nan, 5}, Vec2{5, inf}, Vec2{1e31, 0}}) {
+        std::vector<Vec2> broken = first;
+        broken.push_back(gap);
+        broken.insert(broken.end(), second.begin(), second.end());
+        const polyline_opt o = compact(LJ_round, LC_square);
+        triangle_batch whole, parts;
+        polyline(whole, broken.data(), broken.size(), blue, 5.0, &o);
+        polyline(parts, first.data(), first.size(), blue, 5.0, &o);
+        polyline(parts, second.data(), second.size(), blue, 5.0, &o);
+        ASSERT_EQ(whole.vertex_count(), parts.vertex_count());
+        ASSERT_EQ(whole.index_count(), parts.index_count());
+        for (std::size_t v = 0; v < 2 * whole.vertex_count(); ++v) EXPECT_EQ(whole.positions()[v], parts.positions()[v]);
+    }
+}
+
+TEST(CompactStroke, AClosedMiterSquareIsFourRings) {
+    const std::vector<Vec2> p = {{10, 10}, {110, 10}, {110, 90}, {10, 90}};
+    polyline_opt o = compact(LJ_miter, LC_round);
+    o.closed = true;
+    triangle_batch b;
+    polyline(b, p.data(), p.size(), blue, 10.0, &o);
+    EXPECT_EQ(b.vertex_count(), 16u);
+    EXPECT_EQ(b.index_count(), 3u * 6 * 4);
+    // Each corner's outer vertex is the miter's, 5.5 * sqrt(2) from the corner.
+    int outer_corners = 0;
+    for (std::size_t v = 0; v < b.vertex_count(); ++v) {
+        const float x = b.positions()[2 * v], y = b.positions()[2 * v + 1];
+        outer_corners += (x == 4.5f || x == 115.5f) && (y == 4.5f || y == 95.5f);
+    }
+    EXPECT_EQ(outer_corners, 4);
+}
+
+// An exact reversal ends both arms on the same four vertices, flat for miter and bevel
+// joints, and a half disc for round ones; nothing beyond the ramp past the joint point.
+TEST(CompactStroke, AnExactReversalSharesItsRingAndEndsBothArms) {
+    const std::vector<Vec2> p = {{10, 50}, {100, 50}, {10, 50}};
+    for (signed char joint : {LJ_miter, LJ_bevel, LJ_round}) {
+        polyline_opt o = compact(joint, LC_butt);
+        o.miter_limit = std::numeric_limits<double>::infinity();
+        triangle_batch b;
+        polyline(b, p.data(), p.size(), blue, 6.0, &o);
+        if (joint != LJ_round) {
+            EXPECT_EQ(b.vertex_count(), 3u * 4 + 3 * 2);
+        }
+        float furthest = 0;
+        for (std::size_t v = 0; v < b.vertex_count(); ++v) {
+            ASSERT_TRUE(std::isfinite(b.positions()[2 * v]) && std::isfinite(b.positions()[2 * v + 1]));
+            furthest = std::fmax(furthest, b.positions()[2 * v]);
+        }
+        EXPECT_EQ(furthest, joint == LJ_round ? 103.5f : 100.5f) << int(joint);
+    }
+}
+
+// A joint's inner corner goes along neither of its segments further than half of it, so a
+// short segment is never folded over by its neighbour's inner edge.
+TEST(CompactStroke, InnerCornersStayWithinHalfTheShorterSegment) {
+    struct turn {
+        Vec2 a, joint, b;
+        double width;
+    };
+    const turn cases[] = {
+        {{0, 0}, {100, 0}, {97, 4}, 20},     // a short last segment turning back
+        {{100, 4}, {0, 0}, {3, 0}, 12},      // and a short first one
+        {{0, 0}, {10, 0}, {12, 9}, 30},      // both short, at a right angle
+        {{0, 0}, {50, 0}, {48, 0.5}, 8},     // nearly a reversal
+    };
+    for (const turn& t : cases)
+        for (signed char joint : {LJ_miter, LJ_bevel, LJ_round}) {
+            const std::vector<Vec2> p = {t.a, t.joint, t.b};
+            const polyline_opt o = compact(joint, LC_butt);
+            triangle_batch b;
+            polyline(b, p.data(), p.size(), blue, t.width, &o);
+            const double l0 = std::hypot(t.joint.x - t.a.x, t.joint.y - t.a.y), l1 = std::hypot(t.b.x - t.joint.x, t.b.y - t.joint.y);
+            const double d0x = (t.joint.x - t.a.x) / l0, d0y = (t.joint.y - t.a.y) / l0;
+            const double d1x = (t.b.x - t.joint.x) / l1, d1y = (t.b.y - t.joint.y) / l1;
+            const double room = 0.5 * std::fmin(l0, l1) + 1e-4;
+            for (std::size_t v = 0; v < b.vertex_count(); ++v) {
+                const double x = b.positions()[2 * v] - t.joint.x, y = b.positions()[2 * v + 1] - t.joint.y;
+                const double back = -(x * d0x + y * d0y), ahead = x * d1x + y * d1y;
+                // The ends' rings and outer edges, half a ramp either side of the end points.
+                const auto at_end = [](double along, double length) {
+                    return std::fabs(along - (length - 0.5)) < 1e-3 || std::fabs(along - (length + 0.5)) < 1e-3;
+                };
+                if (at_end(ahead, l1) || at_end(back, l0)) continue;
+                // Inside the turn: behind the joint along the first segment, ahead along the second.
+                if (back > 1e-4 && ahead > 1e-4 && std::hypot(x, y) > 1e-4) {
+                    EXPECT_LE(back, room) << int(joint) << " vertex " << v;
+                    EXPECT_LE(ahead, room) << int(joint) << " vertex " << v;
+                }
+            }
+        }
+}
+
+// Each point's ring takes its own colour and width.
+TEST(CompactStroke, ColourAndWidthPerPoint) {
+    const Vec2 p[] = {{10, 50}, {60, 50}, {110, 50}};
+    const Color colors[] = {{1, 0, 0, 1}, {0, 1, 0, 0.5f}, {0, 0, 1, 1}};
+    const double widths[] = {4, 10, 0.5};
+    polyline_opt o = compact(LJ_bevel, LC_butt);
+    triangle_batch b;
+    polyline(b, p, colors, widths, 3, &o);
+    int seen[3] = {0, 0, 0};
+    for (std::size_t v = 0; v < b.vertex_count(); ++v) {
+        const float x = b.positions()[2 * v], off = std::fabs(b.positions()[2 * v + 1] - 50.0f);
+        const float* c = b.colors() + 4 * v;
+        if (c[3] == 0) continue;
+        if (x == 60.0f) {
+            EXPECT_EQ(off, 4.5f);
+            EXPECT_EQ(c[1], 1.0f);
+            EXPECT_EQ(c[3], 0.5f);
+            ++seen[1];
+        } else if (x < 60.0f) {
+            EXPECT_EQ(off, 1.5f);
+            EXPECT_EQ(c[0], 1.0f);
+            ++seen[0];
+        } else {
+            EXPECT_EQ(off, 0.0f);     // thinner than the ramp: no core ...
+            EXPECT_EQ(c[3], 0.5f);    // ... and half as opaque
+            ++seen[2];
+        }
+    }
+    EXPECT_EQ(seen[0], 2);
+    EXPECT_EQ(seen[1], 2);
+    EXPECT_EQ(seen[2], 2);
+}
+
+// Widths given as floats draw what the same values as doubles draw.
+TEST(CompactStroke, FloatWidthsDrawAsTheirDoubles) {
+    const Vec2 p[] = {{10, 50}, {60, 50}, {110, 80}, {150, 20}};
+    const Color colors[] = {{1, 0, 0, 1}, {0, 1, 0, 0.5f}, {0, 0, 1, 1}, {1, 1, 0, 1}};
+    const double widths[] = {4, 10.25, 0.5, 7};
+    const float float_widths[] = {4, 10.25f, 0.5f, 7};
+    const polyline_opt o = compact(LJ_round, LC_round);
+    triangle_batch a, b;
+    polyline(a, p, colors, widths, 4, &o);
+    polyline(b, p, colors, float_widths, 4, &o);
+    ASSERT_GT(a.vertex_count(), 0u);
+    ASSERT_EQ(a.vertex_count(), b.vertex_count());
+    ASSERT_EQ(a.index_count(), b.index_count());
+    EXPECT_TRUE(std::equal(a.positions(), a.positions() + 2 * a.vertex_count(), b.positions()));
+    EXPECT_TRUE(std::equal(a.colors(), a.colors() + 4 * a.vertex_count(), b.colors()));
+    EXPECT_TRUE(std::equal(a.indices(), a.indices() + a.index_count(), b.indices()));
+}
+
+// Fade scaling widens the side ramp and the caps' ramp, each unless exempted.
+TEST(CompactStroke, FadeScalingAndItsExemptions) {
+    const std::vector<Vec2> p = {{10, 50}, {100, 50}};
+    struct fade_case {
+        bool cap_unscaled, side_unscaled;
+        float side_outer, end_outer;  // y offset of the rim, x of the end's outer edge
+    };
+    const fade_case cases[] = {{false, false, 5.5f, 101.5f}, {true, false, 5.5f, 100.5f},
+                               {false, true, 4.5f, 101.5f}, {true, true, 4.5f, 100.5f}};
+    for (const fade_case& f : cases) {
+        polyline_opt o = compact(LJ_miter, LC_butt);
+        o.fade_scaled = true;
+        o.fade_scale = 3.0;
+        o.cap_fade_unscaled = f.cap_unscaled;
+        o.side_fade_unscaled = f.side_unscaled;
+        triangle_batch b;
+        polyline(b, p.data(), p.size(), blue, 8.0, &o);
+        float side = 0, end = 0;
+        for (std::size_t v = 0; v < b.vertex_count(); ++v) {
+            side = std::fmax(side, std::fabs(b.positions()[2 * v + 1] - 50.0f));
+            end = std::fmax(end, b.positions()[2 * v]);
+        }
+        EXPECT_EQ(side, f.side_outer);
+        EXPECT_EQ(end, f.end_outer);
+    }
+}
+
+// The alpha a batch's triangles add up to at (x, y), each triangle interpolating its
+// corners' alpha as OpenGL does: overlaps count twice.
+double summed_alpha(const triangle_batch& b, double x, double y) {
+    double sum = 0;
+    for (std::size_t t = 0; t + 2 < b.index_count(); t += 3) {
+        double px[3], py[3], a[3];
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t i = b.indices()[t + k];
+            px[k] = b.positions()[2 * i];
+            py[k] = b.positions()[2 * i + 1];
+            a[k] = b.colors()[4 * i + 3];
+        }
+        const double area = (px[1] - px[0]) * (py[2] - py[0]) - (px[2] - px[0]) * (py[1] - py[0]);
+        const double w0 = ((px[1] - x) * (py[2] - y) - (px[2] - x) * (py[1] - y)) / area;
+        const double w1 = ((px[2] - x) * (py[0] - y) - (px[0] - x) * (py[2] - y)) / area;
+        const double w2 = 1 - w0 - w1;
+        if (w0 >= 0 && w1 >= 0 && w2 >= 0) sum += w0 * a[0] + w1 * a[1] + w2 * a[2];
+    }
+    return sum;
+}
+
+// Across a straight line, the pixel centres of a column add up to exactly its width in alpha
+// (the ramp's one pixel, sampled a pixel apart, sums to its middle): thick lines, lines
+// thinner than a pixel, any offset from the pixel grid. A piece drawn twice would show.
+TEST(CompactStroke, AColumnAcrossAStraightLineHoldsItsWidthOfInk) {
+    for (double width : {0.3, 0.8, 1.0, 2.5, 3.7, 9.0})
+        for (double y : {50.0, 50.25, 50.5, 50.9}) {
+            const std::vector<Vec2> p = {{10, y}, {60, y}, {100, y}};
+            triangle_batch b;
+            const polyline_opt o = compact(LJ_round, LC_butt);
+            polyline(b, p.data(), p.size(), Color{0, 0, 0, 1}, width, &o);
+            for (double x : {20.5, 60.5}) {
+                double column = 0;
+                for (int row = 30; row < 70; ++row) column += summed_alpha(b, x + 1e-7, row + 0.5 + 1e-7);  // off the shared edges
+                EXPECT_NEAR(column, width, 1e-4) << "width " << width << " at y " << y << ", x " << x;
+            }
+        }
+}
+
+// Input that once gave vertices at infinity: a near repeat dropped just before a reversal
+// back to it leaves a turn whose cosine rounds to -1 though it is not exact; and the rest of
+// what can go wrong with numbers, every joint style and cap. Every vertex is finite.
+TEST(CompactStroke, EveryVertexIsFiniteWhateverTheNumbers) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<std::vector<Vec2>> lines = {
+        {{5, 1}, {4.9999992777298914, 1.0000003736322658}, {37, 3}, {4.9999992777298914, 1.0000003736322658}},
+        {{17, 37}, {16.999999767079739, 37.000000232150015}, {33, 36}, {16.999999767079739, 37.000000232150015}},
+        {{0, 0}, {1e-300, 0}, {50, 0}, {50, 1e-300}},
+        {{1e30, -1e30}, {-1e30, 1e30}, {1e30, 1e30}},
+        {{0, 0}, {inf, 0}, {10, 10}, {nan, 3}, {20, 20}, {30, 20}},
+    };
+    const double widths[] = {0, 1e-300, 0.5, 30, 1e30, inf, nan, -3};
+    for (const std::vector<Vec2>& p : lines)
+        for (double width : widths)
+            for (signed char joint : {LJ_miter, LJ_bevel, LJ_round})
+                for (signed char cap : {LC_fade, LC_butt, LC_round, LC_square}) {
+                    polyline_opt o = compact(joint, cap);
+                    o.miter_limit = inf;
+                    o.closed = cap == LC_square;
+                    o.fade_scaled = cap == LC_round;
+                    o.fade_scale = 1e30;
+                    triangle_batch b;
+                    polyline(b, p.data(), p.size(), blue, width, &o);
+                    for (std::size_t v = 0; v < 2 * b.vertex_count(); ++v)
+                        ASSERT_TRUE(std::isfinite(b.positions()[v])) << "width " << width << " joint " << int(joint);
+                }
+}
+
+}  // namespace
