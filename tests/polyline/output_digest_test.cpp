@@ -372,7 +372,9 @@ const expected_family expected_families[] = {
     {family::reversal, 6000, 6, 0x7f9bce0a151ea999u, 0x6a900dd6619bd710u, 0x0421bdbdf1278efbu, 0x3118eeb560c65c31u},
     {family::near_reversal, 6000, 6, 0x269114e98c4f6574u, 0xf1c8ae4277cebfe2u, 0, 0},
     {family::zigzag, 6000, 9, 0x7ab3619001e3f1a8u, 0xe6f269884af19b93u, 0, 0},
-    {family::coincident, 6000, 9, 0x7a92bb682bad6f8bu, 0xe9b67e8f11851f15u, 0, 0},
+    {family::coincident, 6000, 9, 0x94715ffc7a5886edu, 0x4105ea074a5e1debu, 0, 0},
+    // Lines with repeated points are drawn without them since they were measured: 3,955 of
+    // the coincident family's lines changed, no other.
     // Closed lines broken by a gap keep their closing segment since they were measured;
     // every other line of the family was checked to draw the same bits as before.
     {family::gaps, 6000, 9, 0xe5b44f8cee0bce44u, 0xc30a55697a19045bu, 0, 0},
