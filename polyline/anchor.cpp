@@ -443,6 +443,65 @@ void last_record(const piece_frame& f, _st_polyline* rec) {
     rec[2].core_crossed = rec[2].fade_crossed = false;
 }
 
+// Exact arithmetic for the reversal test: a product and a sum as the rounded value and the
+// exact error beside it. Doubles throughout, with no contraction into fused operations,
+// so the errors are exact on every target.
+inline void split(double a, double& hi, double& lo) {
+    const double c = 134217729.0 * a;  // 2^27 + 1
+    hi = c - (c - a);
+    lo = a - hi;
+}
+
+inline void two_product(double a, double b, double& x, double& y) {
+    x = a * b;
+    double ahi, alo, bhi, blo;
+    split(a, ahi, alo);
+    split(b, bhi, blo);
+    y = alo * blo - (((x - ahi * bhi) - alo * bhi) - ahi * blo);
+}
+
+inline void two_sum(double a, double b, double& x, double& y) {
+    x = a + b;
+    const double bv = x - a, av = x - bv;
+    y = (a - av) + (b - bv);
+}
+
+// Whether the turn a -> b -> c has no side at all: the three points lie on one line, not
+// merely within rounding of it. The cross product is summed from its six exact products,
+// as an expansion of non-overlapping parts whose largest non-zero part gives its sign.
+[[gnu::noinline]] bool exactly_collinear(const Point& a, const Point& b, const Point& c) {
+    const double terms[6][2] = {{b.x, c.y}, {-a.x, c.y}, {a.x, b.y}, {-b.y, c.x}, {a.y, c.x}, {-a.y, b.x}};
+    double e[12];
+    int n = 0;
+    for (const auto& t : terms) {
+        double x, y;
+        two_product(t[0], t[1], x, y);
+        const double parts[2] = {y, x};
+        for (const double part : parts) {
+            double q = part;
+            for (int i = 0; i < n; ++i) two_sum(q, e[i], q, e[i]);
+            e[n++] = q;
+        }
+    }
+    for (int i = n - 1; i >= 0; --i)
+        if (e[i] != 0) return false;
+    return true;
+}
+
+// Whether the piece turns back along its own line: its two segments on one line, the
+// second running back. Such a turn has no inner or outer side, and the crossings that the
+// anchoring takes its joint from are parallel lines, decided by rounding. The cross
+// product is measured first in doubles: beyond its rounding bound it is certainly not 0.
+bool exact_reversal(const Vec2* points) {
+    const Point P0(points[0]), P1(points[1]), P2(points[2]);
+    const Point u = P1 - P0, v = P2 - P1;
+    if (!(u.x * v.x + u.y * v.y < 0)) return false;
+    const double left = (P0.x - P2.x) * (P1.y - P2.y), right = (P0.y - P2.y) * (P1.x - P2.x);
+    const double bound = (3.0 + 16.0 * 0x1p-53) * 0x1p-53 * (std::fabs(left) + std::fabs(right));
+    if (std::fabs(left - right) > bound) return false;
+    return exactly_collinear(P0, P1, P2);
+}
+
 // Everything anchor decides about a piece before a vertex is pushed: the three records, the
 // colours after the thin-line fade, the two cap vectors and where the caps end (the given
 // end points, unless a butt, square or round cap moves them). Returns false, writing
@@ -451,7 +510,7 @@ void last_record(const piece_frame& f, _st_polyline* rec) {
 // the caps' ends in place of the end points.
 bool anchor_records_to_ends(const Vec2* points, const Color* colors, const double* widths, piece_context& line,
                             bool cap_first, bool cap_last, _st_polyline* rec, Color* piece_colors, Point& cap_start,
-                            Point& cap_end, Vec2* ends) {
+                            Point& cap_end, Vec2* ends, bool* reverses = nullptr) {
     if (!points || !colors || !widths) return false;
     const polyline_opt& opt = line.options();
     Point end_first, end_last;
@@ -463,6 +522,12 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
     cap_ends(f, opt, cap_first, cap_last, cap_start, cap_end, end_first, end_last);
     joint_segments(f, rec);
     joint_angle(f, rec);
+    // A reversal is drawn as two arms, not from these records: they stop here. Only a piece
+    // whose core ends lie nearly on one line, in either order, is tested exactly.
+    if (reverses && (f.cos_theta > 0.99 || f.cos_theta < -0.99) && exact_reversal(points)) {
+        *reverses = true;
+        return true;
+    }
     turn_outward(f, rec);
     outer_corner(f, rec[1]);
     turn_inward(f);
@@ -478,6 +543,45 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
     ends[1] = points[1];
     ends[2] = end_last.vec();
     return true;
+}
+
+// An arm of a reversal: the straight piece from its far point F to the joint point J,
+// ending at J as the joint's style ends a line there (flat for a bevel, and so for a miter,
+// which the limit bevels at a reversal; a half disc for a round joint), and at F with the
+// line's own cap where the piece has one. Where the two ends' caps differ the arm is two
+// straight pieces, halved at its midpoint.
+void draw_reversal_arm(const Vec2& F, const Vec2& J, const Color& kF, const Color& kJ, double wF, double wJ,
+                       bool cap_far, piece_context& line, piece_context& joint_end) {
+    const auto halfway = [](const Vec2& a, const Vec2& b) { return Point::midpoint(a, b).vec(); };
+    const auto draw_straight = [&](const Vec2& a, const Vec2& b, const Color& ka, const Color& kb, double wa,
+                                   double wb, piece_context& caps, bool cap_a) {
+        const Vec2 points[3] = {a, halfway(a, b), b};
+        const Color colors[3] = {ka, Color_between(ka, kb, 0.5f), kb};
+        const double widths[3] = {wa, (wa + wb) * 0.5, wb};
+        anchor(points, colors, widths, caps, cap_a, true);
+    };
+    if (!cap_far || line.options().cap == joint_end.options().cap) {
+        draw_straight(F, J, kF, kJ, wF, wJ, joint_end, cap_far);
+        return;
+    }
+    const Vec2 M = halfway(F, J);
+    const Color kM = Color_between(kF, kJ, 0.5f);
+    const double wM = (wF + wJ) * 0.5;
+    // The far half runs from M to F, so that its cap is the piece's last.
+    draw_straight(M, F, kM, kF, wM, wF, line, false);
+    draw_straight(M, J, kM, kJ, wM, wJ, joint_end, false);
+}
+
+// A reversal drawn as its two arms, each ended at the joint point.
+[[gnu::noinline]] void draw_reversal(const Vec2* points, const Color* colors, const double* widths,
+                                     piece_context& line, bool cap_first, bool cap_last) {
+    polyline_opt ends = line.options();
+    ends.cap = ends.joint_style == LJ_round ? LC_round : LC_butt;
+    piece_context joint_end(&ends);
+    draw_reversal_arm(points[0], points[1], colors[0], colors[1], widths[0], widths[1], cap_first, line,
+                      joint_end);
+    draw_reversal_arm(points[2], points[1], colors[2], colors[1], widths[2], widths[1], cap_last, line,
+                      joint_end);
 }
 
 }  // namespace
@@ -502,18 +606,34 @@ bool anchor_records(const Vec2* points, const Color* colors, const double* width
                                   cap_end, ends);
 }
 
-void anchor(const Vec2* points, const Color* colors, const double* widths, piece_context& line, bool cap_first,
-            bool cap_last) {
+namespace {
+
+// The piece drawn from its records, unless it is a reversal: false then, with nothing drawn.
+// Its records are gone from the stack by the time the caller draws the reversal's arms, each
+// a piece with records of its own.
+[[gnu::noinline]] bool drawn_unless_reversal(const Vec2* points, const Color* colors, const double* widths,
+                                             piece_context& line, bool cap_first, bool cap_last) {
     _st_polyline rec[3];
     Color piece_colors[3];
     Point cap_start, cap_end;
     Vec2 ends[3];
+    bool reverses = false;
     if (!anchor_records_to_ends(points, colors, widths, line, cap_first, cap_last, rec, piece_colors, cap_start,
-                                cap_end, ends))
-        return;
+                                cap_end, ends, &reverses))
+        return true;
+    if (reverses) return false;
     // The emission reads the piece's ends as the points where its caps end, and measures
     // what sticks out of the line from the given points.
     anchor_late(ends, piece_colors, rec, 3, cap_start, cap_end, line.options().cap, line.miter_switch_cos(), points);
+    return true;
+}
+
+}  // namespace
+
+void anchor(const Vec2* points, const Color* colors, const double* widths, piece_context& line, bool cap_first,
+            bool cap_last) {
+    if (!drawn_unless_reversal(points, colors, widths, line, cap_first, cap_last))
+        draw_reversal(points, colors, widths, line, cap_first, cap_last);
 }
 
 void anchor(const Vec2* points, const Color* colors, const double* widths, const polyline_opt* options,

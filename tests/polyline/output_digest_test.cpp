@@ -368,13 +368,15 @@ constexpr bool on_32_bit_x86 = sizeof(void*) == 4;
 const expected_family expected_families[] = {
     {family::long_segments, 6000, 9, 0x44499541ef5e3946u, 0xa4f6f6f1b8675514u, 0, 0},
     {family::short_segments, 6000, 9, 0xeb9a5b61b03720b1u, 0xabba2662ead2d4cbu, 0, 0},
-    {family::mixed, 6000, 12, 0x17ef04c31dc95a1cu, 0x5a0074bbfa9ba70fu, 0, 0},
-    {family::reversal, 6000, 6, 0x7f9bce0a151ea999u, 0x6a900dd6619bd710u, 0x0421bdbdf1278efbu, 0x3118eeb560c65c31u},
-    {family::near_reversal, 6000, 6, 0x269114e98c4f6574u, 0xf1c8ae4277cebfe2u, 0, 0},
-    {family::zigzag, 6000, 9, 0x7ab3619001e3f1a8u, 0xe6f269884af19b93u, 0, 0},
+    {family::mixed, 6000, 12, 0x86eb547583f966f0u, 0x9033ccb73421e124u, 0, 0},
+    {family::reversal, 6000, 6, 0x6665ea26aeaaee82u, 0x99e3e591538ec845u, 0xf18c061d5115db68u, 0x5671e3bf5f433be0u},
+    {family::near_reversal, 6000, 6, 0xfec917fe593f4392u, 0x29313fec59214fceu, 0, 0},
+    {family::zigzag, 6000, 9, 0x777d168c6e5bb11bu, 0xcf0b3f3521de4f92u, 0, 0},
     {family::coincident, 6000, 9, 0x94715ffc7a5886edu, 0x4105ea074a5e1debu, 0, 0},
     // Lines with repeated points are drawn without them since they were measured: 3,955 of
-    // the coincident family's lines changed, no other.
+    // the coincident family's lines changed, no other. Exact reversals are drawn as their
+    // two arms: 1 line of the reversal family, 3 of the near reversals, 4 zigzags and 1
+    // mixed line changed.
     // Closed lines broken by a gap keep their closing segment since they were measured;
     // every other line of the family was checked to draw the same bits as before.
     {family::gaps, 6000, 9, 0xe5b44f8cee0bce44u, 0xc30a55697a19045bu, 0, 0},

@@ -3,9 +3,9 @@
 // samples them, and held to the stroke they stand for. Every centre well inside a segment's
 // core must be opaque, whatever the joint, and a bevel or round line must leave everything
 // beyond its fade untouched. A hole, a crack between pieces or a rim on the wrong side shows
-// here even where every vertex stays inside the band. Repeated points, reversals, thin lines
-// along an axis and segments shorter than the width have faults of their own, not yet mended,
-// and are not among these lines.
+// here even where every vertex stays inside the band. Exact reversals are held to their
+// own stroke: two arms, each ended at the turn. Thin lines along an axis and segments shorter
+// than the width have faults of their own, not yet mended, and are not among these lines.
 #include "polyline/polyline.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,6 +107,11 @@ struct line_case {
     std::vector<Vec2> points;
     double width;
     polyline_opt opt;
+    // The line turns back along itself at its interior points: each arm ends there as a line
+    // ends, flat for a bevel or a miter (which no limit keeps at a reversal), so the core is
+    // held opaque only to a pixel short of the turn, and nothing may reach beyond the fade
+    // whatever the joint style.
+    bool reverses = false;
 };
 
 std::string describe(const line_case& c) {
@@ -144,15 +150,20 @@ void expect_covered(const line_case& c) {
     cover.add(batch);
 
     const double end_clearance = c.width + 2.5;
-    const bool fills_only_the_disc = c.opt.joint_style == LJ_bevel || c.opt.joint_style == LJ_round;
+    const bool fills_only_the_disc =
+        c.reverses || c.opt.joint_style == LJ_bevel || c.opt.joint_style == LJ_round;
     int holes = 0, strays = 0;
     std::string first_hole, first_stray;
     cover.for_each_centre([&](int x, int y, const Point& V) {
         bool in_core = false;
         double nearest = 1e300;
-        for (const auto& s : segments) {
+        // A flat end at a reversal fades across the turn itself, over a pixel.
+        const double short_of_turn = c.reverses && c.opt.joint_style != LJ_round ? 1.0 : 0.0;
+        for (std::size_t i = 0; i < segments.size(); ++i) {
+            const auto& s = segments[i];
             const segment_frame f = frame_of(V, s.first, s.second);
-            if (f.along >= 0 && f.along <= f.length && f.sideways <= tr.t - 0.5) in_core = true;
+            const double from = i > 0 ? short_of_turn : 0.0, to = i + 2 < n ? short_of_turn : 0.0;
+            if (f.along >= from && f.along <= f.length - to && f.sideways <= tr.t - 0.5) in_core = true;
             nearest = std::min(nearest, band::distance_to_segment(V, Point(s.first), Point(s.second)));
         }
         if (c.opt.joint_style == LJ_round)
@@ -218,6 +229,32 @@ TEST(PolylineCoverage, LongerAndClosedLinesCoverTheirCores) {
                 expect_covered(line_case{polygon, width, closed});
             }
         }
+}
+
+// Lines that turn back exactly along themselves, as a mouse or pen stroke does when it steps
+// back a pixel: both arms keep their whole core on both sides of the centre line, a round
+// joint is a half disc, and no joint style draws beyond the fade, not even a miter whose limit
+// is too large for its switching cosine to differ from 1.
+TEST(PolylineCoverage, ExactReversalsKeepBothArmsWhole) {
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    const std::vector<std::vector<Vec2>> lines = {
+        {{20, 20}, {50, 29}, {20, 20}},
+        {{342, 129}, {386, 384}, {342, 129}},
+        {{100, 100}, {160, 120}, {130, 110}},
+        {{100, 300}, {100, 200}, {100, 260}},
+        {{60, 60}, {200, 60}, {140, 60}, {140, 130}},
+        {{30, 200}, {90, 140}, {60, 170}, {110, 120}},
+    };
+    for (const double width : {2.0, 6.0, 15.0})
+        for (const signed char joint : joints)
+            for (const double limit : {ostrel_default_miter_limit, 1e9, infinity})
+                for (const std::vector<Vec2>& points : lines) {
+                    if (joint != LJ_miter && limit != ostrel_default_miter_limit) continue;
+                    polyline_opt opt{};
+                    opt.joint_style = joint;
+                    opt.miter_limit = limit;
+                    expect_covered(line_case{points, width, opt, true});
+                }
 }
 
 }  // namespace
