@@ -413,6 +413,37 @@ void orient_joint(const piece_frame& f, _st_polyline* rec) {
     keep_tip_beside_the_core_edges(rec[1], f.cos_theta);
 }
 
+// An end segment shorter than its cap: its core ends behind the joint, so the core's own
+// direction runs back along the segment and the piece looks like a sharp turn that the line
+// does not make. The joint's corners taken from that turn put the inner corner at the joint
+// point, or the mirrored miter tip beyond the long segment's inner edge, and the long
+// segment loses a wedge of its inner half along its whole length. The long segment keeps
+// its own inner core corner there instead: the joint's corner vectors are its thickness and
+// fade vectors at the joint (so a miter's tip is its outer corner, and the miter a bevel),
+// and the short segment's few triangles lie within its cap's reach of the joint.
+// Only a piece with a cap has a core end apart from its end point; it is the only one asked,
+// once its records are complete. `ends` are where the caps end, the cores ending short of
+// them by the cap vectors.
+// A straight piece keeps the corners that straighten gave it.
+[[gnu::noinline]] void keep_long_segment_corner(const Vec2* points, const Vec2* ends, const Point& cap_start,
+                                                const Point& cap_end, bool straight, _st_polyline& joint) {
+    const Point P1(points[1]);
+    const auto runs_back = [&P1](const Point& end, const Point& core_end) {
+        const Point along = end - P1, core = core_end - P1;
+        return along.x * core.x + along.y * core.y < 0;
+    };
+    const bool first_short = runs_back(Point(points[0]), Point(ends[0]) - cap_start);
+    const bool last_short = runs_back(Point(points[2]), Point(ends[2]) - cap_end);
+    if (first_short == last_short) return;
+    if (!straight) {
+        joint.joint_T = last_short ? joint.T_in : joint.T;
+        joint.joint_R = last_short ? joint.R_in : joint.R;
+    }
+    // The crossings were found against the short segment's inner edges, which that turn put
+    // on the wrong side: there is nothing to cut.
+    joint.core_crossed = joint.fade_crossed = false;
+}
+
 // A straight piece has no outer side: every outward test saw vectors perpendicular to its
 // reference up to rounding, so each may have landed on either side. All joint vectors are
 // put on the side of the first record's, the arriving ones included, or the core of the
@@ -542,6 +573,7 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
     ends[0] = end_first.vec();
     ends[1] = points[1];
     ends[2] = end_last.vec();
+    if (cap_first || cap_last) keep_long_segment_corner(points, ends, cap_start, cap_end, f.near_straight, rec[1]);
     return true;
 }
 

@@ -366,20 +366,22 @@ constexpr bool on_32_bit_x86 = sizeof(void*) == 4;
 // The output of the tessellator as it was before it was made faster (with the tapered-joint
 // and cap mends that came after it measured on that code too).
 const expected_family expected_families[] = {
-    {family::long_segments, 6000, 9, 0x44499541ef5e3946u, 0xa4f6f6f1b8675514u, 0, 0},
-    {family::short_segments, 6000, 9, 0xeb9a5b61b03720b1u, 0xabba2662ead2d4cbu, 0, 0},
-    {family::mixed, 6000, 12, 0x86eb547583f966f0u, 0x9033ccb73421e124u, 0, 0},
-    {family::reversal, 6000, 6, 0x6665ea26aeaaee82u, 0x99e3e591538ec845u, 0xf18c061d5115db68u, 0x5671e3bf5f433be0u},
-    {family::near_reversal, 6000, 6, 0xfec917fe593f4392u, 0x29313fec59214fceu, 0, 0},
-    {family::zigzag, 6000, 9, 0x777d168c6e5bb11bu, 0xcf0b3f3521de4f92u, 0, 0},
-    {family::coincident, 6000, 9, 0x94715ffc7a5886edu, 0x4105ea074a5e1debu, 0, 0},
+    {family::long_segments, 6000, 9, 0x9f61ec33e036857au, 0x35fadbd9f86bc369u, 0, 0},
+    {family::short_segments, 6000, 9, 0x919c5b50a4b26244u, 0xf6acd79e95f29828u, 0, 0},
+    {family::mixed, 6000, 12, 0x51f48ee81f7c4a9fu, 0x5f2c0ab8e297777fu, 0, 0},
+    {family::reversal, 6000, 6, 0x35197da2214cf676u, 0x7a2a7d8f0adffea9u, 0x0db92b98e5fd4a9cu, 0x731231bbfeb51a1cu},
+    {family::near_reversal, 6000, 6, 0x3a7eb556c6edb204u, 0x1ace72bd0c5230dau, 0, 0},
+    {family::zigzag, 6000, 9, 0x8f274c2b02362ed8u, 0xc749bb9bf9c34034u, 0, 0},
+    {family::coincident, 6000, 9, 0x9758585f803c175au, 0x895b1059e24ca952u, 0, 0},
     // Lines with repeated points are drawn without them since they were measured: 3,955 of
     // the coincident family's lines changed, no other. Exact reversals are drawn as their
     // two arms: 1 line of the reversal family, 3 of the near reversals, 4 zigzags and 1
-    // mixed line changed.
+    // mixed line changed. End segments shorter than their cap leave the long segment its
+    // own inner corner: 2 long-segment lines, 365 short-segment, 268 mixed, 1 reversal,
+    // 1 near reversal, 50 zigzag, 769 coincident and 2 gaps lines changed.
     // Closed lines broken by a gap keep their closing segment since they were measured;
     // every other line of the family was checked to draw the same bits as before.
-    {family::gaps, 6000, 9, 0xe5b44f8cee0bce44u, 0xc30a55697a19045bu, 0, 0},
+    {family::gaps, 6000, 9, 0xbd52e80f772603f9u, 0xd1fbc509bf85300au, 0, 0},
 };
 const digests expected_long_walks = {0xb8e7aced9fb8afa5u, 0x239591f1bef97e06u};
 const std::uint64_t expected_holder_sequences = 0x5383be11bf195649u;

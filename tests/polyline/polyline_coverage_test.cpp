@@ -257,4 +257,22 @@ TEST(PolylineCoverage, ExactReversalsKeepBothArmsWhole) {
                 }
 }
 
+// An end segment shorter than its cap, whose core ends behind the joint: the long segment
+// keeps its whole core, up to the short one's end.
+TEST(PolylineCoverage, EndSegmentsShorterThanTheirCapLeaveTheLongSegmentWhole) {
+    const std::vector<std::vector<Vec2>> lines = {
+        {{142.2207, 194.9450}, {200, 200}, {200.2457, 200.1721}},
+        {{200.2457, 200.1721}, {200, 200}, {142.2207, 194.9450}},
+        {{100, 100}, {170, 130}, {170.5, 129.2}},
+        {{300.4, 99.1}, {300, 100}, {230, 140}, {160, 100}},
+    };
+    for (const double width : {3.0, 6.0, 12.0})
+        for (const signed char joint : joints)
+            for (const std::vector<Vec2>& points : lines) {
+                polyline_opt opt{};
+                opt.joint_style = joint;
+                expect_covered(line_case{points, width, opt});
+            }
+}
+
 }  // namespace
