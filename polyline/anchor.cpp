@@ -385,6 +385,25 @@ void short_segment_crossings(const piece_frame& f, const Point& end_first, const
     }
 }
 
+// Where the widths change at the joint, the inner edges taper towards it at different rates,
+// and the outer corner mirrored through the joint point lies off the inner edges: beyond
+// the fade where the line widens into the turn, inside the core, cutting a wedge of it,
+// where it narrows. The inner corners are where the two inner core edges, and the two inner
+// fade edges, cross, when both crossings lie on both edges; a crossing beyond an edge's
+// ends belongs to a short segment, which the crossing tests have decided already.
+void inner_corners_where_edges_cross(const piece_frame& f, _st_polyline& joint) {
+    if (joint.core_crossed || joint.fade_crossed || f.near_straight) return;
+    Point core, fade;
+    if (Point::intersect(f.P0c + f.Ta0, f.P1 + f.Ta1, f.P2c + f.Tl2, f.P1 + f.Tl1, core, nullptr, nullptr) != 1)
+        return;
+    if (Point::intersect(f.P0c + f.Ta0 + f.Ra0, f.P1 + f.Ta1 + f.Ra1, f.P2c + f.Tl2 + f.Rl2, f.P1 + f.Tl1 + f.Rl1,
+                         fade, nullptr, nullptr) != 1)
+        return;
+    joint.inner_crossed = true;
+    joint.cut_core = core;
+    joint.cut_fade = fade;
+}
+
 // At a gentle turn the miter tip lies between the joint's two thickness vectors, within a
 // quarter turn of each. The second outward pass measures the tip against the leaving
 // segment's far end, along which a nearly straight joint's tip hardly reaches: where the
@@ -563,6 +582,7 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
     outer_corner(f, rec[1]);
     turn_inward(f);
     short_segment_crossings(f, end_first, end_last, rec[1]);
+    if (f.varying) inner_corners_where_edges_cross(f, rec[1]);
 
     rec[1].joint = opt.joint_style;
     if (opt.joint_style == LJ_miter && f.cos_theta >= line.miter_switch_cos()) rec[1].joint = LJ_bevel;

@@ -366,22 +366,24 @@ constexpr bool on_32_bit_x86 = sizeof(void*) == 4;
 // The output of the tessellator as it was before it was made faster (with the tapered-joint
 // and cap mends that came after it measured on that code too).
 const expected_family expected_families[] = {
-    {family::long_segments, 6000, 9, 0x9f61ec33e036857au, 0x35fadbd9f86bc369u, 0, 0},
-    {family::short_segments, 6000, 9, 0x919c5b50a4b26244u, 0xf6acd79e95f29828u, 0, 0},
-    {family::mixed, 6000, 12, 0x51f48ee81f7c4a9fu, 0x5f2c0ab8e297777fu, 0, 0},
-    {family::reversal, 6000, 6, 0x35197da2214cf676u, 0x7a2a7d8f0adffea9u, 0x0db92b98e5fd4a9cu, 0x731231bbfeb51a1cu},
-    {family::near_reversal, 6000, 6, 0x3a7eb556c6edb204u, 0x1ace72bd0c5230dau, 0, 0},
-    {family::zigzag, 6000, 9, 0x8f274c2b02362ed8u, 0xc749bb9bf9c34034u, 0, 0},
-    {family::coincident, 6000, 9, 0x9758585f803c175au, 0x895b1059e24ca952u, 0, 0},
+    {family::long_segments, 6000, 9, 0xc8ed58c07cb98668u, 0xc7e15ed4b84a76ebu, 0, 0},
+    {family::short_segments, 6000, 9, 0x7afc70764476ba54u, 0x59a8fb297e68e59au, 0, 0},
+    {family::mixed, 6000, 12, 0x2c5d7cad0be52d76u, 0x3f32f89d764ac5d2u, 0, 0},
+    {family::reversal, 6000, 6, 0x5e4338c4cde81becu, 0xa70caa1cdbe867efu, 0x82bba3a37a8498dau, 0x11820be4dbdab5d2u},
+    {family::near_reversal, 6000, 6, 0x62dd437f291f2a01u, 0x15443e3ea9fda0f1u, 0, 0},
+    {family::zigzag, 6000, 9, 0x24f83a5f74acca01u, 0xd1031c4e072bea2bu, 0, 0},
+    {family::coincident, 6000, 9, 0x46c47d16bbe55fd4u, 0x305a91137936637bu, 0, 0},
     // Lines with repeated points are drawn without them since they were measured: 3,955 of
     // the coincident family's lines changed, no other. Exact reversals are drawn as their
     // two arms: 1 line of the reversal family, 3 of the near reversals, 4 zigzags and 1
     // mixed line changed. End segments shorter than their cap leave the long segment its
     // own inner corner: 2 long-segment lines, 365 short-segment, 268 mixed, 1 reversal,
-    // 1 near reversal, 50 zigzag, 769 coincident and 2 gaps lines changed.
+    // 1 near reversal, 50 zigzag, 769 coincident and 2 gaps lines changed. Where the widths
+    // change at a joint, the inner corners are where the inner edges cross: 904, 540, 901,
+    // 555, 572, 27, 412 and 572 lines of the families in their order here changed.
     // Closed lines broken by a gap keep their closing segment since they were measured;
     // every other line of the family was checked to draw the same bits as before.
-    {family::gaps, 6000, 9, 0xbd52e80f772603f9u, 0xd1fbc509bf85300au, 0, 0},
+    {family::gaps, 6000, 9, 0x35ebde4eb3579976u, 0x2e9bc35a183ad220u, 0, 0},
 };
 const digests expected_long_walks = {0xb8e7aced9fb8afa5u, 0x239591f1bef97e06u};
 const std::uint64_t expected_holder_sequences = 0x5383be11bf195649u;

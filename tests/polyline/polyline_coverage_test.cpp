@@ -275,4 +275,75 @@ TEST(PolylineCoverage, EndSegmentsShorterThanTheirCapLeaveTheLongSegmentWhole) {
             }
 }
 
+// Lines whose width changes at a turn, as a pressure brush draws them: along each segment the
+// core's half width runs from one end's t to the other's. Centres within that less half a
+// pixel are opaque (a pixel or two short of the line's ends), and with bevel and round
+// joints nothing is drawn farther than a pixel beyond the fade of the nearest segment, or of
+// the joint's own width around the joint point.
+void expect_tapered_covered(const std::vector<Vec2>& points, const std::vector<double>& widths, signed char joint) {
+    std::string what = "joint " + std::to_string(joint) + ":";
+    for (std::size_t i = 0; i < points.size(); ++i)
+        what += " (" + std::to_string(points[i].x) + ", " + std::to_string(points[i].y) + ") w " +
+                std::to_string(widths[i]);
+    SCOPED_TRACE(what);
+    polyline_opt opt{};
+    opt.joint_style = joint;
+    const std::size_t n = points.size();
+    std::vector<Color> colors(n, Color{0.2f, 0.3f, 0.9f, 1.0f});
+    triangle_batch batch;
+    polyline(batch, points.data(), colors.data(), widths.data(), n, &opt);
+
+    std::vector<width_t_r> tr;
+    double widest = 0;
+    for (const double w : widths) {
+        tr.push_back(line_t_r(w, opt));
+        widest = std::max(widest, tr.back().t + tr.back().r);
+    }
+    double x0 = points[0].x, y0 = points[0].y, x1 = x0, y1 = y0;
+    for (const Vec2& p : points) {
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    const double margin = 2 * widest + 4;
+    coverage cover(x0 - margin, y0 - margin, x1 + margin, y1 + margin);
+    cover.add(batch);
+
+    int holes = 0, strays = 0;
+    std::string first_hole, first_stray;
+    cover.for_each_centre([&](int x, int y, const Point& V) {
+        bool in_core = false, near = false;
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            const segment_frame f = frame_of(V, points[i], points[i + 1]);
+            const double s = std::clamp(f.along / f.length, 0.0, 1.0);
+            const double t = tr[i].t + (tr[i + 1].t - tr[i].t) * s, r = tr[i].r + (tr[i + 1].r - tr[i].r) * s;
+            const double from = i == 0 ? widths[0] + 2.5 : 0.0;
+            const double to = i + 2 == n ? widths[n - 1] + 2.5 : 0.0;
+            if (f.along >= from && f.along <= f.length - to && f.sideways <= t - 0.5) in_core = true;
+            const double along_out = f.along < 0 ? -f.along : f.along > f.length ? f.along - f.length : 0.0;
+            if (std::hypot(along_out, f.sideways) <= t + r + 1) near = true;
+        }
+        for (std::size_t i = 1; i + 1 < n; ++i)
+            if (std::hypot(V.x - points[i].x, V.y - points[i].y) <= tr[i].t + tr[i].r + 1) near = true;
+        const double a = cover.alpha(x, y);
+        char at[64];
+        std::snprintf(at, sizeof at, "(%d, %d) alpha %.3f", x, y, a);
+        if (in_core && a < 0.99 && holes++ == 0) first_hole = at;
+        if (joint != LJ_miter && !near && a > 0.01 && strays++ == 0) first_stray = at;
+    });
+    EXPECT_EQ(holes, 0) << "core centres not opaque, the first at " << first_hole;
+    EXPECT_EQ(strays, 0) << "centres beyond the fade drawn on, the first at " << first_stray;
+}
+
+TEST(PolylineCoverage, WidthsThatChangeAtAJointKeepTheInnerCorner) {
+    const std::vector<Vec2> right_angle = {{100, 100}, {300, 100}, {300, 300}};
+    const std::vector<Vec2> sharp = {{100, 100}, {300, 100}, {126.795, 200}};
+    const std::vector<Vec2> brush = {{100, 300}, {220, 260}, {300, 330}, {420, 250}};
+    for (const signed char joint : joints) {
+        expect_tapered_covered(sharp, {3, 30, 30}, joint);
+        expect_tapered_covered(sharp, {30, 10, 30}, joint);
+        expect_tapered_covered(right_angle, {4, 40, 40}, joint);
+        expect_tapered_covered(right_angle, {40, 4, 40}, joint);
+        expect_tapered_covered(brush, {2, 12, 24, 6}, joint);
+    }
+}
+
 }  // namespace
