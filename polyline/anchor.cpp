@@ -624,17 +624,6 @@ void draw_reversal_arm(const Vec2& F, const Vec2& J, const Color& kF, const Colo
     draw_straight(M, J, kM, kJ, wM, wJ, joint_end, false);
 }
 
-// A reversal drawn as its two arms, each ended at the joint point.
-[[gnu::noinline]] void draw_reversal(const Vec2* points, const Color* colors, const double* widths,
-                                     piece_context& line, bool cap_first, bool cap_last) {
-    polyline_opt ends = line.options();
-    ends.cap = ends.joint_style == LJ_round ? LC_round : LC_butt;
-    piece_context joint_end(&ends);
-    draw_reversal_arm(points[0], points[1], colors[0], colors[1], widths[0], widths[1], cap_first, line,
-                      joint_end);
-    draw_reversal_arm(points[2], points[1], colors[2], colors[1], widths[2], widths[1], cap_last, line,
-                      joint_end);
-}
 
 }  // namespace
 
@@ -658,13 +647,19 @@ bool anchor_records(const Vec2* points, const Color* colors, const double* width
                                   cap_end, ends);
 }
 
-namespace {
+void draw_reversal(const Vec2* points, const Color* colors, const double* widths, piece_context& line,
+                   bool cap_first, bool cap_last) {
+    polyline_opt ends = line.options();
+    ends.cap = ends.joint_style == LJ_round ? LC_round : LC_butt;
+    piece_context joint_end(&ends);
+    draw_reversal_arm(points[0], points[1], colors[0], colors[1], widths[0], widths[1], cap_first, line,
+                      joint_end);
+    draw_reversal_arm(points[2], points[1], colors[2], colors[1], widths[2], widths[1], cap_last, line,
+                      joint_end);
+}
 
-// The piece drawn from its records, unless it is a reversal: false then, with nothing drawn.
-// Its records are gone from the stack by the time the caller draws the reversal's arms, each
-// a piece with records of its own.
-[[gnu::noinline]] bool drawn_unless_reversal(const Vec2* points, const Color* colors, const double* widths,
-                                             piece_context& line, bool cap_first, bool cap_last) {
+bool anchor_unless_reversal(const Vec2* points, const Color* colors, const double* widths, piece_context& line,
+                            bool cap_first, bool cap_last) {
     _st_polyline rec[3];
     Color piece_colors[3];
     Point cap_start, cap_end;
@@ -680,11 +675,9 @@ namespace {
     return true;
 }
 
-}  // namespace
-
 void anchor(const Vec2* points, const Color* colors, const double* widths, piece_context& line, bool cap_first,
             bool cap_last) {
-    if (!drawn_unless_reversal(points, colors, widths, line, cap_first, cap_last))
+    if (!anchor_unless_reversal(points, colors, widths, line, cap_first, cap_last))
         draw_reversal(points, colors, widths, line, cap_first, cap_last);
 }
 

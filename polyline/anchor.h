@@ -44,6 +44,17 @@ private:
 void anchor(const Vec2* points, const Color* colors, const double* widths, piece_context& line, bool cap_first,
             bool cap_last);
 
+/// anchor, except that a piece that turns back exactly along its own line is left undrawn and
+/// false returned: the caller draws it with draw_reversal, once this call's records are off
+/// the stack (each of the reversal's arms is a piece with records of its own).
+bool anchor_unless_reversal(const Vec2* points, const Color* colors, const double* widths, piece_context& line,
+                            bool cap_first, bool cap_last);
+
+/// A piece that turns back exactly along its own line, drawn as its two arms, each ended at
+/// the joint point as the joint style ends a line there.
+void draw_reversal(const Vec2* points, const Color* colors, const double* widths, piece_context& line,
+                   bool cap_first, bool cap_last);
+
 /// What anchor decides about a piece before a vertex is pushed: the three records, the
 /// colours after the thin-line fade and the two cap vectors. Returns false, writing
 /// nothing, when an array is missing. Kept apart from the drawing so that the records can

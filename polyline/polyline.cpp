@@ -120,7 +120,8 @@ void draw_piece(const piece_point& a, const piece_point& joint, const piece_poin
     const Vec2 points[3] = {a.point, joint.point, b.point};
     const Color colors[3] = {a.color, joint.color, b.color};
     const double widths[3] = {a.width, joint.width, b.width};
-    anchor(points, colors, widths, line, cap_first, cap_last);
+    if (!anchor_unless_reversal(points, colors, widths, line, cap_first, cap_last))
+        draw_reversal(points, colors, widths, line, cap_first, cap_last);
 }
 
 // Whether b repeats a: the two lie too close for the segment between them to have a
