@@ -133,6 +133,10 @@ struct piece_frame {
     double t1 = 0, r1 = 0;
     double cos_theta = 0;
     bool near_straight = false;
+    // Exactly one segment has no fade at the joint (a line of a pixel or less along an axis
+    // meeting one off the axes): the two sides' fade edges are not parallel to their core
+    // edges in the same ratio.
+    bool fades_differ = false;
 };
 
 // Lines thinner than a pixel keep the width table's thinnest core and fade out instead:
@@ -284,6 +288,37 @@ void turn_outward(piece_frame& f, _st_polyline* rec) {
     f.Rl2.follow_signs(f.Tl2);
 }
 
+// Where two fade edges, each from a segment's far end (0) to its joint end (1), cross: not
+// beyond either far end, and past the joint ends by no more than the edges' own lengths. A
+// fade edge of a segment without fade is its core edge, which the other segment's fade
+// edge may meet a little past the joint.
+bool fade_edges_cross(const Point& a_far, const Point& a_joint, const Point& b_far, const Point& b_joint, Point& at) {
+    double ua = 0, ub = 0;
+    const int n = Point::intersect(a_far, a_joint, b_far, b_joint, at, &ua, &ub);
+    if (n == 0 || n == 2) return false;
+    return ua >= 0 && ub >= 0 && ua <= 2 && ub <= 2;
+}
+
+// Where one segment has a fade at the joint and the other none, the joint's fade vector in
+// the leaving segment's ratio to its thickness vector puts the outer fade corner off one of
+// the two fade edges: none at all beyond the tip where the leaving segment has no fade, a
+// corner far out where only it has one. The corner is where the outer fade edges cross, when
+// they cross near the joint. Taken once the tip has its final side; the frame's vectors
+// point inward by then.
+// The edges arrive as points of their own, not as the frame: handed to an out-of-line call,
+// the frame would be kept in memory for every piece rather than in registers.
+[[gnu::noinline]] void fade_corner_where_fade_edges_cross(const Point& arriving_far, const Point& arriving_joint,
+                                                          const Point& leaving_far, const Point& leaving_joint,
+                                                          const Point& P1, const Point& inward,
+                                                          _st_polyline& joint) {
+    Point Q2;
+    if (!fade_edges_cross(arriving_far, arriving_joint, leaving_far, leaving_joint, Q2)) return;
+    const bool outward = -(joint.joint_T.x * inward.x) - joint.joint_T.y * inward.y >= 0;
+    const Point tip = outward ? joint.joint_T : -joint.joint_T;
+    const Point fade = Q2 - (P1 + tip);
+    joint.joint_R = outward ? fade : -fade;
+}
+
 // Outer corner: where the two outer core edges meet (the miter tip).
 void outer_corner(const piece_frame& f, _st_polyline& joint) {
     Point Q;
@@ -389,15 +424,21 @@ void short_segment_crossings(const piece_frame& f, const Point& end_first, const
 // and the outer corner mirrored through the joint point lies off the inner edges: beyond
 // the fade where the line widens into the turn, inside the core, cutting a wedge of it,
 // where it narrows. The inner corners are where the two inner core edges, and the two inner
-// fade edges, cross, when both crossings lie on both edges; a crossing beyond an edge's
-// ends belongs to a short segment, which the crossing tests have decided already.
-void inner_corners_where_edges_cross(const piece_frame& f, _st_polyline& joint) {
-    if (joint.core_crossed || joint.fade_crossed || f.near_straight) return;
+// fade edges, cross: the core edges' crossing on both edges, the fade edges' near the joint.
+// A core crossing beyond an edge's ends belongs to a short segment, which the crossing tests
+// have decided already.
+// The edges arrive as points of their own, as in fade_corner_where_fade_edges_cross.
+struct inner_edges {
+    Point core_arriving_far, core_arriving_joint, core_leaving_far, core_leaving_joint;
+    Point fade_arriving_far, fade_arriving_joint, fade_leaving_far, fade_leaving_joint;
+};
+
+[[gnu::noinline]] void inner_corners_where_edges_cross(const inner_edges& e, _st_polyline& joint) {
     Point core, fade;
-    if (Point::intersect(f.P0c + f.Ta0, f.P1 + f.Ta1, f.P2c + f.Tl2, f.P1 + f.Tl1, core, nullptr, nullptr) != 1)
+    if (Point::intersect(e.core_arriving_far, e.core_arriving_joint, e.core_leaving_far, e.core_leaving_joint, core,
+                         nullptr, nullptr) != 1)
         return;
-    if (Point::intersect(f.P0c + f.Ta0 + f.Ra0, f.P1 + f.Ta1 + f.Ra1, f.P2c + f.Tl2 + f.Rl2, f.P1 + f.Tl1 + f.Rl1,
-                         fade, nullptr, nullptr) != 1)
+    if (!fade_edges_cross(e.fade_arriving_far, e.fade_arriving_joint, e.fade_leaving_far, e.fade_leaving_joint, fade))
         return;
     joint.inner_crossed = true;
     joint.cut_core = core;
@@ -572,6 +613,8 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
     cap_ends(f, opt, cap_first, cap_last, cap_start, cap_end, end_first, end_last);
     joint_segments(f, rec);
     joint_angle(f, rec);
+    // With one width the arriving segment's fade at the joint is the one at its far end.
+    f.fades_differ = f.varying ? f.Ra1.is_zero() != f.Rl1.is_zero() : (f.r0 == 0) != (f.r1 == 0);
     // A reversal is drawn as two arms, not from these records: they stop here. Only a piece
     // whose core ends lie nearly on one line, in either order, is tested exactly.
     if (reverses && (f.cos_theta > 0.99 || f.cos_theta < -0.99) && exact_reversal(points)) {
@@ -582,12 +625,19 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
     outer_corner(f, rec[1]);
     turn_inward(f);
     short_segment_crossings(f, end_first, end_last, rec[1]);
-    if (f.varying) inner_corners_where_edges_cross(f, rec[1]);
+    if ((f.varying || f.fades_differ) && !f.near_straight && !rec[1].core_crossed && !rec[1].fade_crossed)
+        inner_corners_where_edges_cross(inner_edges{f.P0c + f.Ta0, f.P1 + f.Ta1, f.P2c + f.Tl2, f.P1 + f.Tl1,
+                                                    f.P0c + f.Ta0 + f.Ra0, f.P1 + f.Ta1 + f.Ra1,
+                                                    f.P2c + f.Tl2 + f.Rl2, f.P1 + f.Tl1 + f.Rl1},
+                                        rec[1]);
 
     rec[1].joint = opt.joint_style;
     if (opt.joint_style == LJ_miter && f.cos_theta >= line.miter_switch_cos()) rec[1].joint = LJ_bevel;
 
     orient_joint(f, rec);
+    if (f.fades_differ && !f.near_straight)
+        fade_corner_where_fade_edges_cross(f.P0c - f.Ta0 - f.Ra0, f.P1 - f.Ta1 - f.Ra1, f.P2c - f.Tl2 - f.Rl2,
+                                           f.P1 - f.Tl1 - f.Rl1, Point(f.P1), Point(f.Ta1), rec[1]);
     if (f.near_straight) straighten(f, rec);
     last_record(f, rec);
     ends[0] = end_first.vec();

@@ -366,13 +366,13 @@ constexpr bool on_32_bit_x86 = sizeof(void*) == 4;
 // The output of the tessellator as it was before it was made faster (with the tapered-joint
 // and cap mends that came after it measured on that code too).
 const expected_family expected_families[] = {
-    {family::long_segments, 6000, 9, 0xc8ed58c07cb98668u, 0xc7e15ed4b84a76ebu, 0, 0},
-    {family::short_segments, 6000, 9, 0x7afc70764476ba54u, 0x59a8fb297e68e59au, 0, 0},
-    {family::mixed, 6000, 12, 0x2c5d7cad0be52d76u, 0x3f32f89d764ac5d2u, 0, 0},
-    {family::reversal, 6000, 6, 0x5e4338c4cde81becu, 0xa70caa1cdbe867efu, 0x82bba3a37a8498dau, 0x11820be4dbdab5d2u},
-    {family::near_reversal, 6000, 6, 0x62dd437f291f2a01u, 0x15443e3ea9fda0f1u, 0, 0},
-    {family::zigzag, 6000, 9, 0x24f83a5f74acca01u, 0xd1031c4e072bea2bu, 0, 0},
-    {family::coincident, 6000, 9, 0x46c47d16bbe55fd4u, 0x305a91137936637bu, 0, 0},
+    {family::long_segments, 6000, 9, 0x189958b8e2772dfcu, 0x53dab4f68ed2ef5bu, 0, 0},
+    {family::short_segments, 6000, 9, 0x36a9a6eef803f4c1u, 0x6341c925dc3817a4u, 0, 0},
+    {family::mixed, 6000, 12, 0xa07ad52504e50239u, 0xeec6668ab8accd1cu, 0, 0},
+    {family::reversal, 6000, 6, 0x7511943a35977853u, 0x866a2da8f34181c0u, 0xc0613074ccf5c039u, 0x09e1b42fc5e6b7d1u},
+    {family::near_reversal, 6000, 6, 0xfeb71cbfe2c8bb65u, 0x8d1d01d23d3ea6e5u, 0, 0},
+    {family::zigzag, 6000, 9, 0xb6f0556bc51d819eu, 0xf5f4f96be518acddu, 0, 0},
+    {family::coincident, 6000, 9, 0x5a943ec4bd8c1d9cu, 0x46982c9a97e1ad9du, 0, 0},
     // Lines with repeated points are drawn without them since they were measured: 3,955 of
     // the coincident family's lines changed, no other. Exact reversals are drawn as their
     // two arms: 1 line of the reversal family, 3 of the near reversals, 4 zigzags and 1
@@ -380,10 +380,12 @@ const expected_family expected_families[] = {
     // own inner corner: 2 long-segment lines, 365 short-segment, 268 mixed, 1 reversal,
     // 1 near reversal, 50 zigzag, 769 coincident and 2 gaps lines changed. Where the widths
     // change at a joint, the inner corners are where the inner edges cross: 904, 540, 901,
-    // 555, 572, 27, 412 and 572 lines of the families in their order here changed.
+    // 555, 572, 27, 412 and 572 lines of the families in their order here changed. Fade
+    // corners where the fade edges cross, where one segment has no fade at the joint or the
+    // widths change: 1, 11, 23, 3, 3, 7, 5 and 4 lines changed.
     // Closed lines broken by a gap keep their closing segment since they were measured;
     // every other line of the family was checked to draw the same bits as before.
-    {family::gaps, 6000, 9, 0x35ebde4eb3579976u, 0x2e9bc35a183ad220u, 0, 0},
+    {family::gaps, 6000, 9, 0x740c03c53be7dda3u, 0x2e41b6ca7b7d4794u, 0, 0},
 };
 const digests expected_long_walks = {0xb8e7aced9fb8afa5u, 0x239591f1bef97e06u};
 const std::uint64_t expected_holder_sequences = 0x5383be11bf195649u;

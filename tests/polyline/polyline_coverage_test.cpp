@@ -346,4 +346,24 @@ TEST(PolylineCoverage, WidthsThatChangeAtAJointKeepTheInnerCorner) {
     }
 }
 
+// A line of a pixel or less along an axis has a hard core and no fade; one off the axes has a
+// fainter core and a fade. Where they meet, in either order, nothing is drawn beyond the fade
+// inside the turn or outside it.
+TEST(PolylineCoverage, ThinLinesMeetingADiagonalDrawNothingBeyondTheirFade) {
+    for (const double width : {0.5, 0.8, 1.0})
+        for (const signed char joint : joints)
+            for (const int turn : {-150, -120, -90, -60, -30, 30, 60, 90, 120, 150}) {
+                const double a = turn * pi / 180;
+                const Vec2 P0{100, 300}, P1{200, 300}, P2{P1.x + 80 * std::cos(a), P1.y + 80 * std::sin(a)};
+                polyline_opt opt{};
+                opt.joint_style = joint;
+                line_case axis_first{{P0, P1, P2}, width, opt, false};
+                line_case diagonal_first{{P2, P1, P0}, width, opt, false};
+                for (line_case* c : {&axis_first, &diagonal_first}) {
+                    c->reverses = false;
+                    expect_covered(*c);
+                }
+            }
+}
+
 }  // namespace
