@@ -319,6 +319,24 @@ bool fade_edges_cross(const Point& a_far, const Point& a_joint, const Point& b_f
     joint.joint_R = outward ? fade : -fade;
 }
 
+// Whether the core of the segment from the joint P1 to its end runs back past the joint: the
+// core ends behind P1 when the segment is shorter than its cap.
+inline bool core_runs_back(const Point& P1, const Point& end, const Point& core_end) {
+    const Point along = end - P1, core = core_end - P1;
+    return along.x * core.x + along.y * core.y < 0;
+}
+
+// The outer edges have no crossing. An end segment shorter than its cap, whose core runs
+// back past the joint and seems to reverse, is no failure either: its joint takes the long
+// segment's own corners instead. Out of line, with copies of the points, so that the common
+// path keeps them in registers.
+[[gnu::cold, gnu::noinline]] void report_no_crossing(double cos_theta, Point P1, Point P0, Point P0c, Point P2,
+                                                     Point P2c) {
+    if (core_runs_back(P1, P0, P0c) || core_runs_back(P1, P2, P2c)) return;
+    report_messagef("intersection failed: cos(angle)=%.4f, angle=%.4f(degree)", cos_theta,
+                    std::acos(std::fmin(cos_theta, 1.0)) * 180 / 3.14159);
+}
+
 // Outer corner: where the two outer core edges meet (the miter tip).
 void outer_corner(const piece_frame& f, _st_polyline& joint) {
     Point Q;
@@ -333,9 +351,7 @@ void outer_corner(const piece_frame& f, _st_polyline& joint) {
     // A straight piece whose outer edges miss coincidence by rounding lands here too; its
     // joint vectors are replaced later, so that is no failure. The cosine of two unit vectors
     // can pass 1 by a rounding error, where the arc cosine has no value; the angle is then 0.
-    if (!f.near_straight)
-        report_messagef("intersection failed: cos(angle)=%.4f, angle=%.4f(degree)", f.cos_theta,
-                        std::acos(std::fmin(f.cos_theta, 1.0)) * 180 / 3.14159);
+    if (!f.near_straight) report_no_crossing(f.cos_theta, f.P1, f.P0, f.P0c, f.P2, f.P2c);
 }
 
 // From here on the working vectors point to the inner side of the turn.
@@ -488,12 +504,8 @@ void orient_joint(const piece_frame& f, _st_polyline* rec) {
 [[gnu::noinline]] void keep_long_segment_corner(const Vec2* points, const Vec2* ends, const Point& cap_start,
                                                 const Point& cap_end, bool straight, _st_polyline& joint) {
     const Point P1(points[1]);
-    const auto runs_back = [&P1](const Point& end, const Point& core_end) {
-        const Point along = end - P1, core = core_end - P1;
-        return along.x * core.x + along.y * core.y < 0;
-    };
-    const bool first_short = runs_back(Point(points[0]), Point(ends[0]) - cap_start);
-    const bool last_short = runs_back(Point(points[2]), Point(ends[2]) - cap_end);
+    const bool first_short = core_runs_back(P1, Point(points[0]), Point(ends[0]) - cap_start);
+    const bool last_short = core_runs_back(P1, Point(points[2]), Point(ends[2]) - cap_end);
     if (first_short == last_short) return;
     if (!straight) {
         joint.joint_T = last_short ? joint.T_in : joint.T;

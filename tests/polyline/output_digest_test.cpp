@@ -368,11 +368,11 @@ constexpr bool on_32_bit_x86 = sizeof(void*) == 4;
 const expected_family expected_families[] = {
     {family::long_segments, 6000, 9, 0x189958b8e2772dfcu, 0x53dab4f68ed2ef5bu, 0, 0},
     {family::short_segments, 6000, 9, 0x36a9a6eef803f4c1u, 0x6341c925dc3817a4u, 0, 0},
-    {family::mixed, 6000, 12, 0xa07ad52504e50239u, 0xeec6668ab8accd1cu, 0, 0},
+    {family::mixed, 6000, 12, 0x3ac8f619db2f3e0fu, 0xeccec5dde1a0a1d8u, 0, 0},
     {family::reversal, 6000, 6, 0x7511943a35977853u, 0x866a2da8f34181c0u, 0xc0613074ccf5c039u, 0x09e1b42fc5e6b7d1u},
-    {family::near_reversal, 6000, 6, 0xfeb71cbfe2c8bb65u, 0x8d1d01d23d3ea6e5u, 0, 0},
-    {family::zigzag, 6000, 9, 0xb6f0556bc51d819eu, 0xf5f4f96be518acddu, 0, 0},
-    {family::coincident, 6000, 9, 0x5a943ec4bd8c1d9cu, 0x46982c9a97e1ad9du, 0, 0},
+    {family::near_reversal, 6000, 6, 0x3d4bcae032239573u, 0xd365f6b82b469959u, 0, 0},
+    {family::zigzag, 6000, 9, 0xd1cb5ced6dce9858u, 0x9dba91f204156eddu, 0, 0},
+    {family::coincident, 6000, 9, 0x9caac4931da81e70u, 0x16390cf5bbba07ddu, 0, 0},
     // Lines with repeated points are drawn without them since they were measured: 3,955 of
     // the coincident family's lines changed, no other. Exact reversals are drawn as their
     // two arms: 1 line of the reversal family, 3 of the near reversals, 4 zigzags and 1
@@ -382,7 +382,9 @@ const expected_family expected_families[] = {
     // change at a joint, the inner corners are where the inner edges cross: 904, 540, 901,
     // 555, 572, 27, 412 and 572 lines of the families in their order here changed. Fade
     // corners where the fade edges cross, where one segment has no fade at the joint or the
-    // widths change: 1, 11, 23, 3, 3, 7, 5 and 4 lines changed.
+    // widths change: 1, 11, 23, 3, 3, 7, 5 and 4 lines changed. No message where a core
+    // runs back past its joint: 1 mixed, 1 near-reversal, 22 zigzag and 1 coincident line
+    // lost theirs, their vertices the same.
     // Closed lines broken by a gap keep their closing segment since they were measured;
     // every other line of the family was checked to draw the same bits as before.
     {family::gaps, 6000, 9, 0x740c03c53be7dda3u, 0x2e41b6ca7b7d4794u, 0, 0},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <string>
@@ -299,6 +300,33 @@ TEST(PolylineRepeats, ALineDrawsAsItDrawsWithoutItsRepeatedPoints) {
     }
 }
 
+// Mouse strokes on whole pixels, stepping back a pixel or two (exact reversals, arms shorter
+// than their caps): drawn without a message, whatever the joint and cap.
+TEST(PolylineRepeats, MouseStrokesWithBackStepsPrintNothing) {
+    const std::vector<std::vector<Vec2>> strokes = {
+        {{205, 199}, {207, 199}, {205, 199}, {207, 199}},
+        {{200, 200}, {203, 201}, {200, 200}, {198, 204}},
+        {{190, 190}, {200, 200}, {203, 201}, {200, 200}},
+        {{100, 100}, {101, 100}, {100, 100}, {101, 101}, {100, 100}, {104, 103}},
+    };
+    for (const std::vector<Vec2>& points : strokes)
+        for (const signed char joint : {LJ_miter, LJ_bevel, LJ_round})
+            for (const signed char cap : {LC_fade, LC_butt, LC_round, LC_square})
+                for (const double width : {1.49, 6.0, 14.0}) {
+                    line l;
+                    l.points = points;
+                    l.colors.assign(points.size(), Color{0.2f, 0.3f, 0.4f, 1.0f});
+                    l.widths.assign(points.size(), width);
+                    l.opt.joint_style = joint;
+                    l.opt.cap = cap;
+                    l.opt.fade_scaled = true;
+                    l.opt.fade_scale = 1.5;
+                    const drawn d = draw(l);
+                    EXPECT_EQ(d.printed, "") << "joint " << int(joint) << " cap " << int(cap) << " width " << width;
+                    EXPECT_EQ(d.non_finite, 0);
+                }
+}
+
 // The global density as well, as a failed screen query might leave it.
 TEST(PolylineBadInput, ABadGlobalDensityIsTheDefault) {
     line l = base_line();
@@ -335,8 +363,9 @@ TEST(PolylineBadInput, AnInfiniteWidthPrintsNothing) {
 
 // Found by fuzzing: points a hair apart along a diagonal, with caps longer than the whole
 // line, make a reversal whose cosine passes 1 by a rounding error; its message gave the
-// angle as NaN.
-TEST(PolylineBadInput, AReversalByRoundingPrintsANumberedAngle) {
+// angle as NaN. Its cores run back past their joints, as those of segments shorter than
+// their caps do, which is no failure to report.
+TEST(PolylineBadInput, CapsLongerThanTheLineMakeNoMessage) {
     line l;
     for (int i = 0; i < 10; ++i) {
         const double c = -73.2890625 - 1.8761999996e-5 * i;
@@ -349,8 +378,7 @@ TEST(PolylineBadInput, AReversalByRoundingPrintsANumberedAngle) {
     l.opt.cap_fade_unscaled = true;
     l.opt.side_fade_unscaled = true;
     const drawn d = draw(l);
-    EXPECT_NE(d.printed.find("intersection failed"), std::string::npos);
-    EXPECT_EQ(d.printed.find("nan"), std::string::npos) << d.printed;
+    EXPECT_EQ(d.printed, "");
     EXPECT_EQ(d.non_finite, 0);
 }
 
