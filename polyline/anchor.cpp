@@ -134,6 +134,10 @@ struct piece_frame {
     double t1 = 0, r1 = 0;
     double cos_theta = 0;
     bool near_straight = false;
+    // Exactly one segment has no fade at the joint (a line of a pixel or less along an axis
+    // meeting one off the axes): the two sides' fade edges are not parallel to their core
+    // edges in the same ratio.
+    bool fades_differ = false;
 };
 
 // Lines thinner than a pixel keep the width table's thinnest core and fade out instead:
@@ -285,6 +289,55 @@ void turn_outward(piece_frame& f, _st_polyline* rec) {
     f.Rl2.follow_signs(f.Tl2);
 }
 
+// Where two fade edges, each from a segment's far end (0) to its joint end (1), cross: not
+// beyond either far end, and past the joint ends by no more than the edges' own lengths. A
+// fade edge of a segment without fade is its core edge, which the other segment's fade
+// edge may meet a little past the joint.
+bool fade_edges_cross(const Point& a_far, const Point& a_joint, const Point& b_far, const Point& b_joint, Point& at) {
+    double ua = 0, ub = 0;
+    const int n = Point::intersect(a_far, a_joint, b_far, b_joint, at, &ua, &ub);
+    if (n == 0 || n == 2) return false;
+    return ua >= 0 && ub >= 0 && ua <= 2 && ub <= 2;
+}
+
+// Where one segment has a fade at the joint and the other none, the joint's fade vector in
+// the leaving segment's ratio to its thickness vector puts the outer fade corner off one of
+// the two fade edges: none at all beyond the tip where the leaving segment has no fade, a
+// corner far out where only it has one. The corner is where the outer fade edges cross, when
+// they cross near the joint. Taken once the tip has its final side; the frame's vectors
+// point inward by then.
+// The edges arrive as points of their own, not as the frame: handed to an out-of-line call,
+// the frame would be kept in memory for every piece rather than in registers.
+[[gnu::noinline]] void fade_corner_where_fade_edges_cross(const Point& arriving_far, const Point& arriving_joint,
+                                                          const Point& leaving_far, const Point& leaving_joint,
+                                                          const Point& P1, const Point& inward,
+                                                          _st_polyline& joint) {
+    Point Q2;
+    if (!fade_edges_cross(arriving_far, arriving_joint, leaving_far, leaving_joint, Q2)) return;
+    const bool outward = -(joint.joint_T.x * inward.x) - joint.joint_T.y * inward.y >= 0;
+    const Point tip = outward ? joint.joint_T : -joint.joint_T;
+    const Point fade = Q2 - (P1 + tip);
+    joint.joint_R = outward ? fade : -fade;
+}
+
+// Whether the core of the segment from the joint P1 to its end runs back past the joint: the
+// core ends behind P1 when the segment is shorter than its cap.
+inline bool core_runs_back(const Point& P1, const Point& end, const Point& core_end) {
+    const Point along = end - P1, core = core_end - P1;
+    return along.x * core.x + along.y * core.y < 0;
+}
+
+// The outer edges have no crossing. An end segment shorter than its cap, whose core runs
+// back past the joint and seems to reverse, is no failure either: its joint takes the long
+// segment's own corners instead. Out of line, with copies of the points, so that the common
+// path keeps them in registers.
+[[gnu::cold, gnu::noinline]] void report_no_crossing(double cos_theta, Point P1, Point P0, Point P0c, Point P2,
+                                                     Point P2c) {
+    if (core_runs_back(P1, P0, P0c) || core_runs_back(P1, P2, P2c)) return;
+    report_messagef("intersection failed: cos(angle)=%.4f, angle=%.4f(degree)", cos_theta,
+                    std::acos(std::fmin(cos_theta, 1.0)) * 180 / 3.14159);
+}
+
 // Outer corner: where the two outer core edges meet (the miter tip).
 void outer_corner(const piece_frame& f, _st_polyline& joint) {
     Point Q;
@@ -299,9 +352,7 @@ void outer_corner(const piece_frame& f, _st_polyline& joint) {
     // A straight piece whose outer edges miss coincidence by rounding lands here too; its
     // joint vectors are replaced later, so that is no failure. The cosine of two unit vectors
     // can pass 1 by a rounding error, where the arc cosine has no value; the angle is then 0.
-    if (!f.near_straight)
-        report_messagef("intersection failed: cos(angle)=%.4f, angle=%.4f(degree)", f.cos_theta,
-                        std::acos(std::fmin(f.cos_theta, 1.0)) * 180 / 3.14159);
+    if (!f.near_straight) report_no_crossing(f.cos_theta, f.P1, f.P0, f.P0c, f.P2, f.P2c);
 }
 
 // From here on the working vectors point to the inner side of the turn.
@@ -386,6 +437,31 @@ void short_segment_crossings(const piece_frame& f, const Point& end_first, const
     }
 }
 
+// Where the widths change at the joint, the inner edges taper towards it at different rates,
+// and the outer corner mirrored through the joint point lies off the inner edges: beyond
+// the fade where the line widens into the turn, inside the core, cutting a wedge of it,
+// where it narrows. The inner corners are where the two inner core edges, and the two inner
+// fade edges, cross: the core edges' crossing on both edges, the fade edges' near the joint.
+// A core crossing beyond an edge's ends belongs to a short segment, which the crossing tests
+// have decided already.
+// The edges arrive as points of their own, as in fade_corner_where_fade_edges_cross.
+struct inner_edges {
+    Point core_arriving_far, core_arriving_joint, core_leaving_far, core_leaving_joint;
+    Point fade_arriving_far, fade_arriving_joint, fade_leaving_far, fade_leaving_joint;
+};
+
+[[gnu::noinline]] void inner_corners_where_edges_cross(const inner_edges& e, _st_polyline& joint) {
+    Point core, fade;
+    if (Point::intersect(e.core_arriving_far, e.core_arriving_joint, e.core_leaving_far, e.core_leaving_joint, core,
+                         nullptr, nullptr) != 1)
+        return;
+    if (!fade_edges_cross(e.fade_arriving_far, e.fade_arriving_joint, e.fade_leaving_far, e.fade_leaving_joint, fade))
+        return;
+    joint.inner_crossed = true;
+    joint.cut_core = core;
+    joint.cut_fade = fade;
+}
+
 // At a gentle turn the miter tip lies between the joint's two thickness vectors, within a
 // quarter turn of each. The second outward pass measures the tip against the leaving
 // segment's far end, along which a nearly straight joint's tip hardly reaches: where the
@@ -412,6 +488,33 @@ void orient_joint(const piece_frame& f, _st_polyline* rec) {
     turn_pair(rec[1].T, rec[1].R, [&](Point& V) { Point::anchor_outward(V, f.P1, f.P0c, reverse); });
     turn_pair(rec[1].T_in, rec[1].R_in, [&](Point& V) { Point::anchor_outward(V, f.P1, f.P2c, reverse); });
     keep_tip_beside_the_core_edges(rec[1], f.cos_theta);
+}
+
+// An end segment shorter than its cap: its core ends behind the joint, so the core's own
+// direction runs back along the segment and the piece looks like a sharp turn that the line
+// does not make. The joint's corners taken from that turn put the inner corner at the joint
+// point, or the mirrored miter tip beyond the long segment's inner edge, and the long
+// segment loses a wedge of its inner half along its whole length. The long segment keeps
+// its own inner core corner there instead: the joint's corner vectors are its thickness and
+// fade vectors at the joint (so a miter's tip is its outer corner, and the miter a bevel),
+// and the short segment's few triangles lie within its cap's reach of the joint.
+// Only a piece with a cap has a core end apart from its end point; it is the only one asked,
+// once its records are complete. `ends` are where the caps end, the cores ending short of
+// them by the cap vectors.
+// A straight piece keeps the corners that straighten gave it.
+[[gnu::noinline]] void keep_long_segment_corner(const Vec2* points, const Vec2* ends, const Point& cap_start,
+                                                const Point& cap_end, bool straight, _st_polyline& joint) {
+    const Point P1(points[1]);
+    const bool first_short = core_runs_back(P1, Point(points[0]), Point(ends[0]) - cap_start);
+    const bool last_short = core_runs_back(P1, Point(points[2]), Point(ends[2]) - cap_end);
+    if (first_short == last_short) return;
+    if (!straight) {
+        joint.joint_T = last_short ? joint.T_in : joint.T;
+        joint.joint_R = last_short ? joint.R_in : joint.R;
+    }
+    // The crossings were found against the short segment's inner edges, which that turn put
+    // on the wrong side: there is nothing to cut.
+    joint.core_crossed = joint.fade_crossed = false;
 }
 
 // A straight piece has no outer side: every outward test saw vectors perpendicular to its
@@ -444,6 +547,65 @@ void last_record(const piece_frame& f, _st_polyline* rec) {
     rec[2].core_crossed = rec[2].fade_crossed = false;
 }
 
+// Exact arithmetic for the reversal test: a product and a sum as the rounded value and the
+// exact error beside it. Doubles throughout, with no contraction into fused operations,
+// so the errors are exact on every target.
+inline void split(double a, double& hi, double& lo) {
+    const double c = 134217729.0 * a;  // 2^27 + 1
+    hi = c - (c - a);
+    lo = a - hi;
+}
+
+inline void two_product(double a, double b, double& x, double& y) {
+    x = a * b;
+    double ahi, alo, bhi, blo;
+    split(a, ahi, alo);
+    split(b, bhi, blo);
+    y = alo * blo - (((x - ahi * bhi) - alo * bhi) - ahi * blo);
+}
+
+inline void two_sum(double a, double b, double& x, double& y) {
+    x = a + b;
+    const double bv = x - a, av = x - bv;
+    y = (a - av) + (b - bv);
+}
+
+// Whether the turn a -> b -> c has no side at all: the three points lie on one line, not
+// merely within rounding of it. The cross product is summed from its six exact products,
+// as an expansion of non-overlapping parts whose largest non-zero part gives its sign.
+[[gnu::noinline]] bool exactly_collinear(const Point& a, const Point& b, const Point& c) {
+    const double terms[6][2] = {{b.x, c.y}, {-a.x, c.y}, {a.x, b.y}, {-b.y, c.x}, {a.y, c.x}, {-a.y, b.x}};
+    double e[12];
+    int n = 0;
+    for (const auto& t : terms) {
+        double x, y;
+        two_product(t[0], t[1], x, y);
+        const double parts[2] = {y, x};
+        for (const double part : parts) {
+            double q = part;
+            for (int i = 0; i < n; ++i) two_sum(q, e[i], q, e[i]);
+            e[n++] = q;
+        }
+    }
+    for (int i = n - 1; i >= 0; --i)
+        if (e[i] != 0) return false;
+    return true;
+}
+
+// Whether the piece turns back along its own line: its two segments on one line, the
+// second running back. Such a turn has no inner or outer side, and the crossings that the
+// anchoring takes its joint from are parallel lines, decided by rounding. The cross
+// product is measured first in doubles: beyond its rounding bound it is certainly not 0.
+bool exact_reversal(const Vec2* points) {
+    const Point P0(points[0]), P1(points[1]), P2(points[2]);
+    const Point u = P1 - P0, v = P2 - P1;
+    if (!(u.x * v.x + u.y * v.y < 0)) return false;
+    const double left = (P0.x - P2.x) * (P1.y - P2.y), right = (P0.y - P2.y) * (P1.x - P2.x);
+    const double bound = (3.0 + 16.0 * 0x1p-53) * 0x1p-53 * (std::fabs(left) + std::fabs(right));
+    if (std::fabs(left - right) > bound) return false;
+    return exactly_collinear(P0, P1, P2);
+}
+
 // Everything anchor decides about a piece before a vertex is pushed: the three records, the
 // colours after the thin-line fade, the two cap vectors and where the caps end (the given
 // end points, unless a butt, square or round cap moves them). Returns false, writing
@@ -452,7 +614,7 @@ void last_record(const piece_frame& f, _st_polyline* rec) {
 // the caps' ends in place of the end points.
 bool anchor_records_to_ends(const Vec2* points, const Color* colors, const double* widths, piece_context& line,
                             bool cap_first, bool cap_last, _st_polyline* rec, Color* piece_colors, Point& cap_start,
-                            Point& cap_end, Vec2* ends) {
+                            Point& cap_end, Vec2* ends, bool* reverses = nullptr) {
     if (!points || !colors || !widths) return false;
     const polyline_opt& opt = line.options();
     Point end_first, end_last;
@@ -464,22 +626,67 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
     cap_ends(f, opt, cap_first, cap_last, cap_start, cap_end, end_first, end_last);
     joint_segments(f, rec);
     joint_angle(f, rec);
+    // With one width the arriving segment's fade at the joint is the one at its far end.
+    f.fades_differ = f.varying ? f.Ra1.is_zero() != f.Rl1.is_zero() : (f.r0 == 0) != (f.r1 == 0);
+    // A reversal is drawn as two arms, not from these records: they stop here. Only a piece
+    // whose core ends lie nearly on one line, in either order, is tested exactly.
+    if (reverses && (f.cos_theta > 0.99 || f.cos_theta < -0.99) && exact_reversal(points)) {
+        *reverses = true;
+        return true;
+    }
     turn_outward(f, rec);
     outer_corner(f, rec[1]);
     turn_inward(f);
     short_segment_crossings(f, end_first, end_last, rec[1]);
+    if ((f.varying || f.fades_differ) && !f.near_straight && !rec[1].core_crossed && !rec[1].fade_crossed)
+        inner_corners_where_edges_cross(inner_edges{f.P0c + f.Ta0, f.P1 + f.Ta1, f.P2c + f.Tl2, f.P1 + f.Tl1,
+                                                    f.P0c + f.Ta0 + f.Ra0, f.P1 + f.Ta1 + f.Ra1,
+                                                    f.P2c + f.Tl2 + f.Rl2, f.P1 + f.Tl1 + f.Rl1},
+                                        rec[1]);
 
     rec[1].joint = opt.joint_style;
     if (opt.joint_style == LJ_miter && f.cos_theta >= line.miter_switch_cos()) rec[1].joint = LJ_bevel;
 
     orient_joint(f, rec);
+    if (f.fades_differ && !f.near_straight)
+        fade_corner_where_fade_edges_cross(f.P0c - f.Ta0 - f.Ra0, f.P1 - f.Ta1 - f.Ra1, f.P2c - f.Tl2 - f.Rl2,
+                                           f.P1 - f.Tl1 - f.Rl1, Point(f.P1), Point(f.Ta1), rec[1]);
     if (f.near_straight) straighten(f, rec);
     last_record(f, rec);
     ends[0] = end_first.vec();
     ends[1] = points[1];
     ends[2] = end_last.vec();
+    if (cap_first || cap_last) keep_long_segment_corner(points, ends, cap_start, cap_end, f.near_straight, rec[1]);
     return true;
 }
+
+// An arm of a reversal: the straight piece from its far point F to the joint point J,
+// ending at J as the joint's style ends a line there (flat for a bevel, and so for a miter,
+// which the limit bevels at a reversal; a half disc for a round joint), and at F with the
+// line's own cap where the piece has one. Where the two ends' caps differ the arm is two
+// straight pieces, halved at its midpoint.
+void draw_reversal_arm(const Vec2& F, const Vec2& J, const Color& kF, const Color& kJ, double wF, double wJ,
+                       bool cap_far, piece_context& line, piece_context& joint_end) {
+    const auto halfway = [](const Vec2& a, const Vec2& b) { return Point::midpoint(a, b).vec(); };
+    const auto draw_straight = [&](const Vec2& a, const Vec2& b, const Color& ka, const Color& kb, double wa,
+                                   double wb, piece_context& caps, bool cap_a) {
+        const Vec2 points[3] = {a, halfway(a, b), b};
+        const Color colors[3] = {ka, Color_between(ka, kb, 0.5f), kb};
+        const double widths[3] = {wa, (wa + wb) * 0.5, wb};
+        anchor(points, colors, widths, caps, cap_a, true);
+    };
+    if (!cap_far || line.options().cap == joint_end.options().cap) {
+        draw_straight(F, J, kF, kJ, wF, wJ, joint_end, cap_far);
+        return;
+    }
+    const Vec2 M = halfway(F, J);
+    const Color kM = Color_between(kF, kJ, 0.5f);
+    const double wM = (wF + wJ) * 0.5;
+    // The far half runs from M to F, so that its cap is the piece's last.
+    draw_straight(M, F, kM, kF, wM, wF, line, false);
+    draw_straight(M, J, kM, kJ, wM, wJ, joint_end, false);
+}
+
 
 }  // namespace
 
@@ -503,18 +710,38 @@ bool anchor_records(const Vec2* points, const Color* colors, const double* width
                                   cap_end, ends);
 }
 
-void anchor(const Vec2* points, const Color* colors, const double* widths, piece_context& line, bool cap_first,
-            bool cap_last) {
+void draw_reversal(const Vec2* points, const Color* colors, const double* widths, piece_context& line,
+                   bool cap_first, bool cap_last) {
+    polyline_opt ends = line.options();
+    ends.cap = ends.joint_style == LJ_round ? LC_round : LC_butt;
+    piece_context joint_end(&ends);
+    draw_reversal_arm(points[0], points[1], colors[0], colors[1], widths[0], widths[1], cap_first, line,
+                      joint_end);
+    draw_reversal_arm(points[2], points[1], colors[2], colors[1], widths[2], widths[1], cap_last, line,
+                      joint_end);
+}
+
+bool anchor_unless_reversal(const Vec2* points, const Color* colors, const double* widths, piece_context& line,
+                            bool cap_first, bool cap_last) {
     _st_polyline rec[3];
     Color piece_colors[3];
     Point cap_start, cap_end;
     Vec2 ends[3];
+    bool reverses = false;
     if (!anchor_records_to_ends(points, colors, widths, line, cap_first, cap_last, rec, piece_colors, cap_start,
-                                cap_end, ends))
-        return;
+                                cap_end, ends, &reverses))
+        return true;
+    if (reverses) return false;
     // The emission reads the piece's ends as the points where its caps end, and measures
     // what sticks out of the line from the given points.
     anchor_late(ends, piece_colors, rec, 3, cap_start, cap_end, line.options().cap, line.miter_switch_cos(), points);
+    return true;
+}
+
+void anchor(const Vec2* points, const Color* colors, const double* widths, piece_context& line, bool cap_first,
+            bool cap_last) {
+    if (!anchor_unless_reversal(points, colors, widths, line, cap_first, cap_last))
+        draw_reversal(points, colors, widths, line, cap_first, cap_last);
 }
 
 void anchor(const Vec2* points, const Color* colors, const double* widths, const polyline_opt* options,

@@ -48,6 +48,17 @@ MESHPANEL_POLYLINE_EXPORT
 void anchor(const Vec2* points, const Color* colors, const double* widths, piece_context& line, bool cap_first,
             bool cap_last);
 
+/// anchor, except that a piece that turns back exactly along its own line is left undrawn and
+/// false returned: the caller draws it with draw_reversal, once this call's records are off
+/// the stack (each of the reversal's arms is a piece with records of its own).
+bool anchor_unless_reversal(const Vec2* points, const Color* colors, const double* widths, piece_context& line,
+                            bool cap_first, bool cap_last);
+
+/// A piece that turns back exactly along its own line, drawn as its two arms, each ended at
+/// the joint point as the joint style ends a line there.
+void draw_reversal(const Vec2* points, const Color* colors, const double* widths, piece_context& line,
+                   bool cap_first, bool cap_last);
+
 /// Negates V unless it lies on the same side of the line a-b as ref (both taken from a);
 /// an area of exactly 0 counts as the non-negative side.
 MESHPANEL_POLYLINE_EXPORT

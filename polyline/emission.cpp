@@ -292,8 +292,8 @@ piece_corners corners_of(const Vec2* points, const _st_polyline* records, const 
     const Point D2 = D1 + joint.R - joint.C;
     const Point M1 = P1 + joint.joint_T;
     const Point M2 = M1 + joint.joint_R;
-    const Point I1 = P1 - joint.joint_T;
-    const Point I2 = I1 - joint.joint_R;
+    const Point I1 = joint.inner_crossed ? joint.cut_core : P1 - joint.joint_T;
+    const Point I2 = joint.inner_crossed ? joint.cut_fade : I1 - joint.joint_R;
     return piece_corners{P0, P1, P2, S1, S2, S3, S4, E1, E2, E3, E4, U1, U2, D1, D2, M1, M2, I1, I2,
                          joint.cut_core, joint.cut_fade};
 }

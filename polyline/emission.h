@@ -44,10 +44,16 @@ struct _st_polyline {
     bool fade_crossed;  ///< ... its far fade line by the other's inner fade edge
     bool crossed_next;  ///< the short segment is the leaving one
     Point cut_core;     ///< long segment's inner core edge on the short segment's far line
+                        ///< (the inner core corner, when inner_crossed)
     Point cut_fade;     ///< long segment's inner fade edge there; the knife's second point
+                        ///< (the inner fade corner, when inner_crossed)
     float cut_ratio;    ///< cut_core along the long inner core edge: 0 far end, 1 joint
     bool knife;         ///< cut_core -> cut_fade trims the short segment's cap
     signed char joint;  ///< LJ_miter, LJ_bevel, LJ_round, other (no fill) or LJ_end
+    /// Where the widths change at the joint, the inner corners are where the two segments'
+    /// inner core and fade edges cross, not the outer corner mirrored through the joint:
+    /// cut_core and cut_fade, which no short segment's crossing needs then.
+    bool inner_crossed = false;
 
     /// Only the points start at (0, 0); the anchoring sets every scalar that emission reads
     /// for the record it fills, and nothing reads the others.

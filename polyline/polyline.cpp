@@ -120,24 +120,67 @@ piece_point halfway_between(const line_input& in, const piece_point& a, const pi
                        in.widths_vary() ? halfway_width(a.width, b.width) : in.mid_width};
 }
 
-// Halfway along the segment from point i to point j (i + 1, or 0 for the closing segment).
+// Halfway along the segment from point i to point j (the next point kept, or 0 for the
+// closing segment).
 piece_point halfway(const line_input& in, int i, int j) { return halfway_between(in, given(in, i), given(in, j)); }
-piece_point halfway(const line_input& in, int i) { return halfway(in, i, i + 1); }
 
 void draw_piece(const piece_point& a, const piece_point& joint, const piece_point& b, piece_context& line,
                 bool cap_first, bool cap_last) {
     const Vec2 points[3] = {a.point, joint.point, b.point};
     const Color colors[3] = {a.color, joint.color, b.color};
     const double widths[3] = {a.width, joint.width, b.width};
-    anchor(points, colors, widths, line, cap_first, cap_last);
+    if (!anchor_unless_reversal(points, colors, widths, line, cap_first, cap_last))
+        draw_reversal(points, colors, widths, line, cap_first, cap_last);
 }
 
-// The points a closed line goes round: a last point equal to the first only closes the
-// line by hand, and joining it to the first would make a segment of length 0.
+// Whether b repeats a: the two lie too close for the segment between them to have a
+// direction (the thickness vectors of a segment no longer than this are not normalised),
+// so b adds nothing to the line's outline. Drawn, such a segment takes its direction from
+// rounding error, and the pieces around it cut wedges out of the core.
+bool repeats(const Vec2& a, const Vec2& b) { return Point::negligible(b.x - a.x) && Point::negligible(b.y - a.y); }
+
+// The points of a run of `count` that the line is drawn through: the first, then each one
+// that does not repeat the last one kept. A repeated point is passed over with its colour
+// and width.
+class kept_points {
+public:
+    kept_points(const line_input& in, int count) : in_(in), count_(count) {}
+
+    // The first point kept after point i, which is p, or count when there is none.
+    int after(int i, const Vec2& p) const {
+        int j = i + 1;
+        while (j < count_ && repeats(p, in_.point(j))) ++j;
+        return j;
+    }
+    int after(int i) const { return after(i, in_.point(i)); }
+    // How many points are kept, and the last of them.
+    int size(int& last) const {
+        int n = 0;
+        last = 0;
+        for (int i = 0; i < count_; i = after(i)) {
+            last = i;
+            ++n;
+        }
+        return n;
+    }
+
+private:
+    const line_input& in_;
+    int count_;
+};
+
+// The points a closed line goes round: a last point that repeats the first only closes the
+// line by hand, and joining it to the first would make a segment without a direction; so
+// do the points before it that repeat the first as well. Returns the count without them.
 int closed_count(const line_input& in, int count) {
     if (count < 2) return count;
-    const Vec2 first = in.point(0), last = in.point(count - 1);
-    return (first.x == last.x && first.y == last.y) ? count - 1 : count;
+    const Vec2 first = in.point(0);
+    for (;;) {
+        int last = 0;
+        kept_points(in, count).size(last);
+        if (last == 0 || !repeats(first, in.point(last))) return count;
+        count = last;
+    }
 }
 
 // A closed line is the open line's cycle of pieces without its two ends: one piece per
@@ -145,54 +188,72 @@ int closed_count(const line_input& in, int count) {
 // cut at its midpoint like any other. The first piece starts halfway along the closing
 // segment, so each piece is the one that an open line through the same points would draw
 // at that point as an interior joint.
-void draw_closed_loop(const line_input& in, int count, piece_context& line) {
-    const piece_point start = halfway(in, count - 1, 0);  // the closing segment's, last to first
+void draw_closed_loop(const line_input& in, const kept_points& kept, piece_context& line) {
+    int last = 0;
+    kept.size(last);
+    const piece_point start = halfway(in, last, 0);  // the closing segment's, last to first
     piece_point m = start;
-    for (int i = 0; i < count - 1; ++i) {
-        const piece_point next = halfway(in, i);
+    int i = 0;
+    while (i != last) {
+        const int j = kept.after(i);
+        const piece_point next = halfway(in, i, j);
         draw_piece(m, given(in, i), next, line, false, false);
         m = next;
+        i = j;
     }
-    draw_piece(m, given(in, count - 1), start, line, false, false);
+    draw_piece(m, given(in, last), start, line, false, false);
 }
 
-// The line of `count` finite points from in.first on, open or closed as the options say.
+// The line of `count` finite points from in.first on, open or closed as the options say,
+// drawn through the points it keeps.
 // Kept out of draw_line: inlined there, its pieces' points took stack of their own beside
 // draw_line's, some 200 bytes more under every piece's drawing.
 [[gnu::noinline]] void draw_run(const line_input& in, int count, piece_context& line) {
     const bool closed = line.options().closed;
     if (count < 2) return;
+    const kept_points kept(in, count);
+    const int second = kept.after(0);
+    if (second == count) return;
+    const int third = kept.after(second);
 
     // A two-point line is drawn as the straight piece whose joint sits halfway along it:
     // the piece brings the caps and the thin-line fade, and a straight joint adds nothing
     // to the line's outline.
-    if (count == 2) {
-        draw_piece(given(in, 0), halfway(in, 0), given(in, 1), line, true, true);
+    if (third == count) {
+        draw_piece(given(in, 0), halfway(in, 0, second), given(in, second), line, true, true);
         return;
     }
     // Three or more points close into a loop; two stay the two-point line above.
     if (closed) {
-        draw_closed_loop(in, count, line);
+        draw_closed_loop(in, kept, line);
         return;
     }
-    if (count == 3) {
-        draw_piece(given(in, 0), given(in, 1), given(in, 2), line, true, true);
+    const int fourth = kept.after(third);
+    if (fourth == count) {
+        draw_piece(given(in, 0), given(in, second), given(in, third), line, true, true);
         return;
     }
 
-    // The midpoint ending one piece starts the next. Each point is read once: `here` is
-    // point i, `after` point i + 1.
-    piece_point here = given(in, 1), after = given(in, 2);
+    // The midpoint ending one piece starts the next. Each point is read once as a piece
+    // point: `here` and `after` are the joint and the point after it, `ahead` the next one,
+    // at k, the last piece's end once nothing is kept beyond it.
+    piece_point here = given(in, second), after = given(in, third);
     piece_point m = halfway_between(in, here, after);
     draw_piece(given(in, 0), here, m, line, true, false);
-    for (int i = 2; i < count - 2; ++i) {
+    piece_point ahead = given(in, fourth);
+    int k = fourth;
+    for (;;) {
+        const int beyond = kept.after(k, ahead.point);
+        if (beyond == count) break;
         here = after;
-        after = given(in, i + 1);
+        after = ahead;
+        ahead = given(in, beyond);
+        k = beyond;
         const piece_point next = halfway_between(in, here, after);
         draw_piece(m, here, next, line, false, false);
         m = next;
     }
-    draw_piece(m, after, given(in, count - 1), line, false, true);
+    draw_piece(m, after, ahead, line, false, true);
 }
 
 // A point with a coordinate that is not a number, or infinite, has no place: it breaks the
@@ -302,7 +363,9 @@ void segment(const Vec2* points, const Color* colors, const double* widths, cons
     in.colors = colors;
     in.widths = widths;
     piece_context line(options);
-    draw_piece(given(in, 0), halfway(in, 0), given(in, 1), line, cap_first, cap_last);
+    // Two points that repeat each other make no segment: it would have no direction.
+    if (repeats(points[0], points[1])) return;
+    draw_piece(given(in, 0), halfway(in, 0, 1), given(in, 1), line, cap_first, cap_last);
 }
 
 void polyline(const Vec2* points, const Color* colors, const double* widths, int count,

@@ -274,11 +274,13 @@ TEST(Anchor, StraightPieceIsAMiterOnItsOwnEdges) {
 
 // A full reversal has parallel outer edges: one message, the leaving segment's vectors as
 // the joint's, and the piece is drawn all the same.
-TEST(Anchor, FullReversalReportsParallelEdgesOnce) {
+// A reversal is drawn as its two arms, so it has no joint to find and nothing to report; its
+// records, taken on their own, still meet the parallel edges.
+TEST(Anchor, FullReversalIsDrawnWithoutAMessage) {
     piece p({0, 0}, {10, 0}, {0, 0}, 4);
     std::vector<recorded_draw> draws;
     const std::string out = captured_stdout_of([&] { draws = p.draw(); });
-    EXPECT_EQ(out, "intersection failed: cos(angle)=1.0000, angle=0.0000(degree)\n");
+    EXPECT_EQ(out, "");
     EXPECT_FALSE(draws.empty());
 
     captured_stdout_of([&] { p.prepare(); });

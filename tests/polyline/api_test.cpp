@@ -6,6 +6,8 @@
 
 #include <array>
 #include <climits>
+#include <cmath>
+#include <cstdio>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -17,6 +19,7 @@
 #include "holder/messages.h"
 #include "holder/detail/messages.h"
 #include "holder/vertex_array_holder.h"
+#include "polyline/anchor.h"
 #include "polyline/round_arc.h"
 #include "tests/support/draw_checks.h"
 #include "tests/support/mapped_nans.h"
@@ -324,18 +327,29 @@ TEST(PolylineOverloads, NullPointsDrawNothing) {
 // ---------------------------------------------------------------------------------------
 // Messages
 
+// What the anchoring says about a piece whose leaving segment has length 0: its cosine is a
+// negative zero, the arc cosine of which is a right angle.
+std::string no_crossing_message() {
+    char text[96];
+    std::snprintf(text, sizeof text, "intersection failed: cos(angle)=-0.0000, angle=%.4f(degree)",
+                  std::acos(-0.0) * 180 / 3.14159);
+    return text;
+}
+
 TEST(Messages, EachMessageReachesTheHandlerWithoutItsNewline) {
     struct message_case {
         const char* what;
         std::function<void()> provoke;
         std::string expected;
     };
-    const Vec2 reversal[3] = {{0, 0}, {10, 0}, {0, 0}};
+    // A piece handed to the anchoring with a segment of length 0, which the driver never
+    // makes: its outer edges have no crossing.
+    const Vec2 repeat[3] = {{0, 0}, {10, 0}, {10, 0}};
     const double w4[3] = {4, 4, 4};
     const message_case cases[] = {
-        {"parallel edges at a reversal",
-         [&] { polyline(reversal, colors, w4, 3, nullptr); },
-         "intersection failed: cos(angle)=1.0000, angle=0.0000(degree)"},
+        {"no crossing of the outer edges",
+         [&] { anchor(repeat, colors, w4, nullptr, false, false); },
+         no_crossing_message()},
         {"an arc walk that never arrives",
          [] {
              vertex_array_holder arc;
@@ -377,9 +391,9 @@ TEST(Messages, EachMessageReachesTheHandlerWithoutItsNewline) {
 }
 
 TEST(Messages, ANullHandlerSilencesAndTheDefaultPrintsTheLine) {
-    const Vec2 reversal[3] = {{0, 0}, {10, 0}, {0, 0}};
+    const Vec2 repeat[3] = {{0, 0}, {10, 0}, {10, 0}};
     const double w4[3] = {4, 4, 4};
-    const auto provoke = [&] { draws_of([&] { polyline(reversal, colors, w4, 3, nullptr); }); };
+    const auto provoke = [&] { draws_of([&] { anchor(repeat, colors, w4, nullptr, false, false); }); };
 
     const message_handler previous = set_message_handler(nullptr);
     EXPECT_EQ(current_message_handler(), nullptr);
@@ -387,7 +401,7 @@ TEST(Messages, ANullHandlerSilencesAndTheDefaultPrintsTheLine) {
     EXPECT_EQ(set_message_handler(previous), nullptr);
 
     EXPECT_EQ(current_message_handler(), &print_message_line);
-    EXPECT_EQ(captured_stdout_of(provoke), "intersection failed: cos(angle)=1.0000, angle=0.0000(degree)\n");
+    EXPECT_EQ(captured_stdout_of(provoke), no_crossing_message() + "\n");
 }
 
 // ---------------------------------------------------------------------------------------

@@ -366,16 +366,28 @@ constexpr bool on_32_bit_x86 = sizeof(void*) == 4;
 // The output of the tessellator as it was before it was made faster (with the tapered-joint
 // and cap mends that came after it measured on that code too).
 const expected_family expected_families[] = {
-    {family::long_segments, 6000, 9, 0x44499541ef5e3946u, 0xa4f6f6f1b8675514u, 0, 0},
-    {family::short_segments, 6000, 9, 0xeb9a5b61b03720b1u, 0xabba2662ead2d4cbu, 0, 0},
-    {family::mixed, 6000, 12, 0x17ef04c31dc95a1cu, 0x5a0074bbfa9ba70fu, 0, 0},
-    {family::reversal, 6000, 6, 0x7f9bce0a151ea999u, 0x6a900dd6619bd710u, 0x0421bdbdf1278efbu, 0x3118eeb560c65c31u},
-    {family::near_reversal, 6000, 6, 0x269114e98c4f6574u, 0xf1c8ae4277cebfe2u, 0, 0},
-    {family::zigzag, 6000, 9, 0x7ab3619001e3f1a8u, 0xe6f269884af19b93u, 0, 0},
-    {family::coincident, 6000, 9, 0x7a92bb682bad6f8bu, 0xe9b67e8f11851f15u, 0, 0},
+    {family::long_segments, 6000, 9, 0x189958b8e2772dfcu, 0x53dab4f68ed2ef5bu, 0, 0},
+    {family::short_segments, 6000, 9, 0x36a9a6eef803f4c1u, 0x6341c925dc3817a4u, 0, 0},
+    {family::mixed, 6000, 12, 0x3ac8f619db2f3e0fu, 0xeccec5dde1a0a1d8u, 0, 0},
+    {family::reversal, 6000, 6, 0x7511943a35977853u, 0x866a2da8f34181c0u, 0xc0613074ccf5c039u, 0x09e1b42fc5e6b7d1u},
+    {family::near_reversal, 6000, 6, 0x3d4bcae032239573u, 0xd365f6b82b469959u, 0, 0},
+    {family::zigzag, 6000, 9, 0xd1cb5ced6dce9858u, 0x9dba91f204156eddu, 0, 0},
+    {family::coincident, 6000, 9, 0x9caac4931da81e70u, 0x16390cf5bbba07ddu, 0, 0},
+    // Lines with repeated points are drawn without them since they were measured: 3,955 of
+    // the coincident family's lines changed, no other. Exact reversals are drawn as their
+    // two arms: 1 line of the reversal family, 3 of the near reversals, 4 zigzags and 1
+    // mixed line changed. End segments shorter than their cap leave the long segment its
+    // own inner corner: 2 long-segment lines, 365 short-segment, 268 mixed, 1 reversal,
+    // 1 near reversal, 50 zigzag, 769 coincident and 2 gaps lines changed. Where the widths
+    // change at a joint, the inner corners are where the inner edges cross: 904, 540, 901,
+    // 555, 572, 27, 412 and 572 lines of the families in their order here changed. Fade
+    // corners where the fade edges cross, where one segment has no fade at the joint or the
+    // widths change: 1, 11, 23, 3, 3, 7, 5 and 4 lines changed. No message where a core
+    // runs back past its joint: 1 mixed, 1 near-reversal, 22 zigzag and 1 coincident line
+    // lost theirs, their vertices the same.
     // Closed lines broken by a gap keep their closing segment since they were measured;
     // every other line of the family was checked to draw the same bits as before.
-    {family::gaps, 6000, 9, 0xe5b44f8cee0bce44u, 0xc30a55697a19045bu, 0, 0},
+    {family::gaps, 6000, 9, 0x740c03c53be7dda3u, 0x2e41b6ca7b7d4794u, 0, 0},
 };
 const digests expected_long_walks = {0xb8e7aced9fb8afa5u, 0x239591f1bef97e06u};
 const std::uint64_t expected_holder_sequences = 0x5383be11bf195649u;

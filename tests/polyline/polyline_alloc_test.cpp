@@ -57,7 +57,7 @@ TEST(PolylineAlloc, RandomPolylinesAllocateNothingAndStayFinite) {
     std::vector<double> widths(60);
     checking_sink sink;
     scoped_vertex_sink scope(sink);
-    long calls_drawn = 0;
+    long calls_drawn = 0, calls_with_a_segment = 0;
     allocations = 0;
 
     std::fflush(stdout);
@@ -79,6 +79,11 @@ TEST(PolylineAlloc, RandomPolylinesAllocateNothingAndStayFinite) {
             widths[i] = thin ? 2 * unit(rng) : 400 * unit(rng) * unit(rng);
             if (rng() % 20 == 0) widths[i] = std::floor(widths[i]);
         }
+        // A line whose points all repeat its first has no segment, and draws nothing.
+        bool has_segment = false;
+        for (int i = 1; i < count; ++i)
+            has_segment = has_segment || points[i].x != points[0].x || points[i].y != points[0].y;
+        calls_with_a_segment += has_segment;
         polyline_opt opt{};
         opt.joint_style = styles[rng() % 4];
         opt.fade_scaled = rng() % 2;
@@ -97,7 +102,8 @@ TEST(PolylineAlloc, RandomPolylinesAllocateNothingAndStayFinite) {
 
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(sink.non_finite, 0);
-    EXPECT_EQ(calls_drawn, 3000);
+    EXPECT_EQ(calls_drawn, calls_with_a_segment);
+    EXPECT_GT(calls_with_a_segment, 2900);
 }
 
 }  // namespace

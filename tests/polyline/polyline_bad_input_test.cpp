@@ -1,10 +1,12 @@
-// Bad input, class by class: what is drawn is what a named good input draws, nothing drawn
-// is non-finite, and no message carries a NaN.
+// Bad input, class by class, and points that add nothing to a line (repeats): what is drawn
+// is what a named good input draws, nothing drawn is non-finite, and no message carries a
+// NaN.
 #include "polyline/polyline.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <string>
@@ -230,6 +232,101 @@ TEST(PolylineBadInput, EachClassDrawsWhatItsGoodCounterpartDraws) {
     }
 }
 
+// A point that repeats the one before it, or lies closer to it than any direction can be
+// taken from (a hair's breadth, or less than the smallest float), is passed over with its
+// colour and width: the line draws as it draws without it, and says nothing.
+std::vector<bad_case> repeat_cases() {
+    const line b = base_line();
+    std::vector<bad_case> cases;
+    const auto repeated = [&](std::size_t i, double dx, double dy) {
+        line l = b;
+        const auto at = static_cast<std::ptrdiff_t>(i) + 1;
+        l.points.insert(l.points.begin() + at, Vec2{b.points[i].x + dx, b.points[i].y + dy});
+        l.colors.insert(l.colors.begin() + at, Color{1, 0, 0, 1});
+        l.widths.insert(l.widths.begin() + at, 40.0);
+        return l;
+    };
+    cases.push_back({"a repeated first point", repeated(0, 0, 0), {b}});
+    cases.push_back({"a repeated interior point", repeated(2, 0, 0), {b}});
+    cases.push_back({"a repeated last point", repeated(5, 0, 0), {b}});
+    cases.push_back({"a near-repeat 3e-14 away", repeated(3, 3e-14, -2e-14), {b}});
+    cases.push_back({"a last point 1e-300 away", repeated(5, 0, 1e-300), {b}});
+    {
+        line l = repeated(2, 0, 0);
+        l.points.insert(l.points.begin() + 3, l.points[2]);
+        l.colors.insert(l.colors.begin() + 3, Color{0, 1, 0, 1});
+        l.widths.insert(l.widths.begin() + 3, 1.0);
+        cases.push_back({"a point repeated twice", l, {b}});
+    }
+    {
+        line ends = part(b, 0, 1);
+        ends.points[1] = Vec2{ends.points[0].x + 1e-300, ends.points[0].y};
+        ends.opt.cap = LC_round;
+        cases.push_back({"a round-capped segment 1e-300 long", ends, {}});
+        line three = part(b, 2, 4);
+        three.points[1] = three.points[0];
+        cases.push_back({"three points, two of them the same", three, {pick(b, {2, 4})}});
+    }
+    // Closed lines: a last point on the first, or a hair from it, only closes the line.
+    {
+        line closed = b;
+        closed.opt.closed = true;
+        closed.opt.joint_style = LJ_miter;
+        line by_hand = closed;
+        by_hand.points.push_back(Vec2{b.points[0].x + 3e-14, b.points[0].y - 3e-14});
+        by_hand.colors.push_back(Color{1, 0, 0, 1});
+        by_hand.widths.push_back(8.0);
+        cases.push_back({"a closed line whose last point lies 3e-14 from its first", by_hand, {closed}});
+        // Broken by a gap, with a closing segment 1e-300 long: its last point only closes
+        // the line, and the run through the first point starts after the gap.
+        line gap = closed;
+        gap.points[3] = Vec2{nan, 0};
+        gap.points.push_back(Vec2{b.points[0].x, b.points[0].y + 1e-300});
+        gap.colors.push_back(Color{1, 0, 0, 1});
+        gap.widths.push_back(8.0);
+        cases.push_back({"a closed line broken by a gap, its closing segment 1e-300 long", gap,
+                         {pick(gap, {4, 5, 0, 1, 2})}});
+    }
+    return cases;
+}
+
+TEST(PolylineRepeats, ALineDrawsAsItDrawsWithoutItsRepeatedPoints) {
+    for (const bad_case& c : repeat_cases()) {
+        SCOPED_TRACE(c.what);
+        const drawn d = draw(c.bad);
+        EXPECT_EQ(d.non_finite, 0);
+        expect_same_draws(d.draws, draws_of_all(c.same_as));
+        EXPECT_EQ(d.printed, "");
+    }
+}
+
+// Mouse strokes on whole pixels, stepping back a pixel or two (exact reversals, arms shorter
+// than their caps): drawn without a message, whatever the joint and cap.
+TEST(PolylineRepeats, MouseStrokesWithBackStepsPrintNothing) {
+    const std::vector<std::vector<Vec2>> strokes = {
+        {{205, 199}, {207, 199}, {205, 199}, {207, 199}},
+        {{200, 200}, {203, 201}, {200, 200}, {198, 204}},
+        {{190, 190}, {200, 200}, {203, 201}, {200, 200}},
+        {{100, 100}, {101, 100}, {100, 100}, {101, 101}, {100, 100}, {104, 103}},
+    };
+    for (const std::vector<Vec2>& points : strokes)
+        for (const signed char joint : {LJ_miter, LJ_bevel, LJ_round})
+            for (const signed char cap : {LC_fade, LC_butt, LC_round, LC_square})
+                for (const double width : {1.49, 6.0, 14.0}) {
+                    line l;
+                    l.points = points;
+                    l.colors.assign(points.size(), Color{0.2f, 0.3f, 0.4f, 1.0f});
+                    l.widths.assign(points.size(), width);
+                    l.opt.joint_style = joint;
+                    l.opt.cap = cap;
+                    l.opt.fade_scaled = true;
+                    l.opt.fade_scale = 1.5;
+                    const drawn d = draw(l);
+                    EXPECT_EQ(d.printed, "") << "joint " << int(joint) << " cap " << int(cap) << " width " << width;
+                    EXPECT_EQ(d.non_finite, 0);
+                }
+}
+
 // The global density as well, as a failed screen query might leave it.
 TEST(PolylineBadInput, ABadGlobalDensityIsTheDefault) {
     line l = base_line();
@@ -266,8 +363,9 @@ TEST(PolylineBadInput, AnInfiniteWidthPrintsNothing) {
 
 // Found by fuzzing: points a hair apart along a diagonal, with caps longer than the whole
 // line, make a reversal whose cosine passes 1 by a rounding error; its message gave the
-// angle as NaN.
-TEST(PolylineBadInput, AReversalByRoundingPrintsANumberedAngle) {
+// angle as NaN. Its cores run back past their joints, as those of segments shorter than
+// their caps do, which is no failure to report.
+TEST(PolylineBadInput, CapsLongerThanTheLineMakeNoMessage) {
     line l;
     for (int i = 0; i < 10; ++i) {
         const double c = -73.2890625 - 1.8761999996e-5 * i;
@@ -280,8 +378,7 @@ TEST(PolylineBadInput, AReversalByRoundingPrintsANumberedAngle) {
     l.opt.cap_fade_unscaled = true;
     l.opt.side_fade_unscaled = true;
     const drawn d = draw(l);
-    EXPECT_NE(d.printed.find("intersection failed"), std::string::npos);
-    EXPECT_EQ(d.printed.find("nan"), std::string::npos) << d.printed;
+    EXPECT_EQ(d.printed, "");
     EXPECT_EQ(d.non_finite, 0);
 }
 

@@ -254,10 +254,9 @@ TEST(BandShape, ANearReversalKeepsItsKite) {
 }
 
 // The tessellator's side of it: under a limit whose switching cosine rounds to 1 (above about
-// 1.9e8), an exact reversal whose cosine comes out a hair below 1 keeps its miter, and the
-// tip, made by rounding, lands 128.9 px from the line. Disabled until the tessellator draws
-// a reversal as one; it is to pass then, as it stands.
-TEST(ExactReversal, DISABLED_KeepsToTheBandUnderAHugeMiterLimit) {
+// 1.9e8), an exact reversal whose cosine came out a hair below 1 kept its miter, and the
+// tip, made by rounding, landed 128.9 px from the line.
+TEST(ExactReversal, KeepsToTheBandUnderAHugeMiterLimit) {
     const message_handler previous = set_message_handler(nullptr);
     for (const reversal_case& c : reversals)
         for (const double limit : {1e9, std::numeric_limits<double>::infinity()}) {

@@ -3,9 +3,9 @@
 // samples them, and held to the stroke they stand for. Every centre well inside a segment's
 // core must be opaque, whatever the joint, and a bevel or round line must leave everything
 // beyond its fade untouched. A hole, a crack between pieces or a rim on the wrong side shows
-// here even where every vertex stays inside the band. Repeated points, reversals, thin lines
-// along an axis and segments shorter than the width have faults of their own, not yet mended,
-// and are not among these lines.
+// here even where every vertex stays inside the band. Exact reversals are held to their
+// own stroke: two arms, each ended at the turn. Thin lines along an axis and segments shorter
+// than the width have faults of their own, not yet mended, and are not among these lines.
 #include "polyline/polyline.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,6 +107,11 @@ struct line_case {
     std::vector<Vec2> points;
     double width;
     polyline_opt opt;
+    // The line turns back along itself at its interior points: each arm ends there as a line
+    // ends, flat for a bevel or a miter (which no limit keeps at a reversal), so the core is
+    // held opaque only to a pixel short of the turn, and nothing may reach beyond the fade
+    // whatever the joint style.
+    bool reverses = false;
 };
 
 std::string describe(const line_case& c) {
@@ -144,15 +150,20 @@ void expect_covered(const line_case& c) {
     cover.add(batch);
 
     const double end_clearance = c.width + 2.5;
-    const bool fills_only_the_disc = c.opt.joint_style == LJ_bevel || c.opt.joint_style == LJ_round;
+    const bool fills_only_the_disc =
+        c.reverses || c.opt.joint_style == LJ_bevel || c.opt.joint_style == LJ_round;
     int holes = 0, strays = 0;
     std::string first_hole, first_stray;
     cover.for_each_centre([&](int x, int y, const Point& V) {
         bool in_core = false;
         double nearest = 1e300;
-        for (const auto& s : segments) {
+        // A flat end at a reversal fades across the turn itself, over a pixel.
+        const double short_of_turn = c.reverses && c.opt.joint_style != LJ_round ? 1.0 : 0.0;
+        for (std::size_t i = 0; i < segments.size(); ++i) {
+            const auto& s = segments[i];
             const segment_frame f = frame_of(V, s.first, s.second);
-            if (f.along >= 0 && f.along <= f.length && f.sideways <= tr.t - 0.5) in_core = true;
+            const double from = i > 0 ? short_of_turn : 0.0, to = i + 2 < n ? short_of_turn : 0.0;
+            if (f.along >= from && f.along <= f.length - to && f.sideways <= tr.t - 0.5) in_core = true;
             nearest = std::min(nearest, band::distance_to_segment(V, Point(s.first), Point(s.second)));
         }
         if (c.opt.joint_style == LJ_round)
@@ -218,6 +229,141 @@ TEST(PolylineCoverage, LongerAndClosedLinesCoverTheirCores) {
                 expect_covered(line_case{polygon, width, closed});
             }
         }
+}
+
+// Lines that turn back exactly along themselves, as a mouse or pen stroke does when it steps
+// back a pixel: both arms keep their whole core on both sides of the centre line, a round
+// joint is a half disc, and no joint style draws beyond the fade, not even a miter whose limit
+// is too large for its switching cosine to differ from 1.
+TEST(PolylineCoverage, ExactReversalsKeepBothArmsWhole) {
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    const std::vector<std::vector<Vec2>> lines = {
+        {{20, 20}, {50, 29}, {20, 20}},
+        {{342, 129}, {386, 384}, {342, 129}},
+        {{100, 100}, {160, 120}, {130, 110}},
+        {{100, 300}, {100, 200}, {100, 260}},
+        {{60, 60}, {200, 60}, {140, 60}, {140, 130}},
+        {{30, 200}, {90, 140}, {60, 170}, {110, 120}},
+    };
+    for (const double width : {2.0, 6.0, 15.0})
+        for (const signed char joint : joints)
+            for (const double limit : {ostrel_default_miter_limit, 1e9, infinity})
+                for (const std::vector<Vec2>& points : lines) {
+                    if (joint != LJ_miter && limit != ostrel_default_miter_limit) continue;
+                    polyline_opt opt{};
+                    opt.joint_style = joint;
+                    opt.miter_limit = limit;
+                    expect_covered(line_case{points, width, opt, true});
+                }
+}
+
+// An end segment shorter than its cap, whose core ends behind the joint: the long segment
+// keeps its whole core, up to the short one's end.
+TEST(PolylineCoverage, EndSegmentsShorterThanTheirCapLeaveTheLongSegmentWhole) {
+    const std::vector<std::vector<Vec2>> lines = {
+        {{142.2207, 194.9450}, {200, 200}, {200.2457, 200.1721}},
+        {{200.2457, 200.1721}, {200, 200}, {142.2207, 194.9450}},
+        {{100, 100}, {170, 130}, {170.5, 129.2}},
+        {{300.4, 99.1}, {300, 100}, {230, 140}, {160, 100}},
+    };
+    for (const double width : {3.0, 6.0, 12.0})
+        for (const signed char joint : joints)
+            for (const std::vector<Vec2>& points : lines) {
+                polyline_opt opt{};
+                opt.joint_style = joint;
+                expect_covered(line_case{points, width, opt});
+            }
+}
+
+// Lines whose width changes at a turn, as a pressure brush draws them: along each segment the
+// core's half width runs from one end's t to the other's. Centres within that less half a
+// pixel are opaque (a pixel or two short of the line's ends), and with bevel and round
+// joints nothing is drawn farther than a pixel beyond the fade of the nearest segment, or of
+// the joint's own width around the joint point.
+void expect_tapered_covered(const std::vector<Vec2>& points, const std::vector<double>& widths, signed char joint) {
+    std::string what = "joint " + std::to_string(joint) + ":";
+    for (std::size_t i = 0; i < points.size(); ++i)
+        what += " (" + std::to_string(points[i].x) + ", " + std::to_string(points[i].y) + ") w " +
+                std::to_string(widths[i]);
+    SCOPED_TRACE(what);
+    polyline_opt opt{};
+    opt.joint_style = joint;
+    const std::size_t n = points.size();
+    std::vector<Color> colors(n, Color{0.2f, 0.3f, 0.9f, 1.0f});
+    triangle_batch batch;
+    polyline(batch, points.data(), colors.data(), widths.data(), n, &opt);
+
+    std::vector<width_t_r> tr;
+    double widest = 0;
+    for (const double w : widths) {
+        tr.push_back(line_t_r(w, opt));
+        widest = std::max(widest, tr.back().t + tr.back().r);
+    }
+    double x0 = points[0].x, y0 = points[0].y, x1 = x0, y1 = y0;
+    for (const Vec2& p : points) {
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    const double margin = 2 * widest + 4;
+    coverage cover(x0 - margin, y0 - margin, x1 + margin, y1 + margin);
+    cover.add(batch);
+
+    int holes = 0, strays = 0;
+    std::string first_hole, first_stray;
+    cover.for_each_centre([&](int x, int y, const Point& V) {
+        bool in_core = false, near = false;
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            const segment_frame f = frame_of(V, points[i], points[i + 1]);
+            const double s = std::clamp(f.along / f.length, 0.0, 1.0);
+            const double t = tr[i].t + (tr[i + 1].t - tr[i].t) * s, r = tr[i].r + (tr[i + 1].r - tr[i].r) * s;
+            const double from = i == 0 ? widths[0] + 2.5 : 0.0;
+            const double to = i + 2 == n ? widths[n - 1] + 2.5 : 0.0;
+            if (f.along >= from && f.along <= f.length - to && f.sideways <= t - 0.5) in_core = true;
+            const double along_out = f.along < 0 ? -f.along : f.along > f.length ? f.along - f.length : 0.0;
+            if (std::hypot(along_out, f.sideways) <= t + r + 1) near = true;
+        }
+        for (std::size_t i = 1; i + 1 < n; ++i)
+            if (std::hypot(V.x - points[i].x, V.y - points[i].y) <= tr[i].t + tr[i].r + 1) near = true;
+        const double a = cover.alpha(x, y);
+        char at[64];
+        std::snprintf(at, sizeof at, "(%d, %d) alpha %.3f", x, y, a);
+        if (in_core && a < 0.99 && holes++ == 0) first_hole = at;
+        if (joint != LJ_miter && !near && a > 0.01 && strays++ == 0) first_stray = at;
+    });
+    EXPECT_EQ(holes, 0) << "core centres not opaque, the first at " << first_hole;
+    EXPECT_EQ(strays, 0) << "centres beyond the fade drawn on, the first at " << first_stray;
+}
+
+TEST(PolylineCoverage, WidthsThatChangeAtAJointKeepTheInnerCorner) {
+    const std::vector<Vec2> right_angle = {{100, 100}, {300, 100}, {300, 300}};
+    const std::vector<Vec2> sharp = {{100, 100}, {300, 100}, {126.795, 200}};
+    const std::vector<Vec2> brush = {{100, 300}, {220, 260}, {300, 330}, {420, 250}};
+    for (const signed char joint : joints) {
+        expect_tapered_covered(sharp, {3, 30, 30}, joint);
+        expect_tapered_covered(sharp, {30, 10, 30}, joint);
+        expect_tapered_covered(right_angle, {4, 40, 40}, joint);
+        expect_tapered_covered(right_angle, {40, 4, 40}, joint);
+        expect_tapered_covered(brush, {2, 12, 24, 6}, joint);
+    }
+}
+
+// A line of a pixel or less along an axis has a hard core and no fade; one off the axes has a
+// fainter core and a fade. Where they meet, in either order, nothing is drawn beyond the fade
+// inside the turn or outside it.
+TEST(PolylineCoverage, ThinLinesMeetingADiagonalDrawNothingBeyondTheirFade) {
+    for (const double width : {0.5, 0.8, 1.0})
+        for (const signed char joint : joints)
+            for (const int turn : {-150, -120, -90, -60, -30, 30, 60, 90, 120, 150}) {
+                const double a = turn * pi / 180;
+                const Vec2 P0{100, 300}, P1{200, 300}, P2{P1.x + 80 * std::cos(a), P1.y + 80 * std::sin(a)};
+                polyline_opt opt{};
+                opt.joint_style = joint;
+                line_case axis_first{{P0, P1, P2}, width, opt, false};
+                line_case diagonal_first{{P2, P1, P0}, width, opt, false};
+                for (line_case* c : {&axis_first, &diagonal_first}) {
+                    c->reverses = false;
+                    expect_covered(*c);
+                }
+            }
 }
 
 }  // namespace

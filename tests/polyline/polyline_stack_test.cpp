@@ -35,7 +35,7 @@ constexpr std::size_t margin = 8 * 1024;
 constexpr std::size_t stated_stack = 16 * 1024;
 constexpr std::size_t margin = 8 * 1024;
 #else
-constexpr std::size_t stated_stack = 15 * 1024 + 512;
+constexpr std::size_t stated_stack = 16 * 1024;
 // For the thread's start-up and its thread-local storage, which glibc carves out of the
 // same allocation (some 5 KiB here), and the test's small sink.
 constexpr std::size_t margin = 8 * 1024;

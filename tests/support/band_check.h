@@ -76,6 +76,37 @@ struct miter_disc {
 class band_shape {
 public:
     band_shape(const Vec2* points, const double* widths, int count, const polyline_opt* options) {
+        // The line goes through the points that the tessellator keeps: a point that repeats
+        // the last one kept (too close to it for a direction) is passed over, and so are
+        // the points at a closed line's end that repeat its first.
+        std::vector<Vec2> kept_points;
+        std::vector<double> kept_widths;
+        for (int i = 0; i < count; ++i) {
+            if (!kept_points.empty() && repeats(kept_points.back(), points[i])) continue;
+            kept_points.push_back(points[i]);
+            kept_widths.push_back(widths[i]);
+        }
+        build(kept_points.data(), kept_widths.data(), static_cast<int>(kept_points.size()), options);
+    }
+
+    // Whether b repeats a, by the tessellator's rule.
+    static bool repeats(const Vec2& a, const Vec2& b) {
+        return Point::negligible(b.x - a.x) && Point::negligible(b.y - a.y);
+    }
+
+    double half_reach() const { return h_; }
+
+    // How far v lies outside the band, 0 inside it. A vertex is stored in single precision,
+    // so it may lie off its true place by half a float ulp of its coordinates.
+    double outside(const Point& v) {
+        if (segments_.empty()) return 0.0;
+        const double rounding = (std::fabs(v.x) + std::fabs(v.y)) * 6e-8;
+        const double d = outside_exactly(v) - rounding;
+        return d > 0 ? d : 0.0;
+    }
+
+private:
+    void build(const Vec2* points, const double* widths, int count, const polyline_opt* options) {
         polyline_opt opt{};
         if (options) opt = *options;
         // Along the line: between two points the width runs from one to the other, and the
@@ -128,18 +159,6 @@ public:
         }
     }
 
-    double half_reach() const { return h_; }
-
-    // How far v lies outside the band, 0 inside it. A vertex is stored in single precision,
-    // so it may lie off its true place by half a float ulp of its coordinates.
-    double outside(const Point& v) {
-        if (segments_.empty()) return 0.0;
-        const double rounding = (std::fabs(v.x) + std::fabs(v.y)) * 6e-8;
-        const double d = outside_exactly(v) - rounding;
-        return d > 0 ? d : 0.0;
-    }
-
-private:
     double outside_exactly(const Point& v) {
         // Consecutive vertices lie near one another: the segment that held the last one is
         // tried first.
@@ -176,9 +195,9 @@ private:
         return count >= 3 ? count : 0;
     }
 
-    // A closed line's points without a last one equal to the first, which only closes it.
+    // A closed line's points without the last ones that repeat the first, which only close it.
     static int without_closing_repeat(const Vec2* points, int count) {
-        if (count >= 2 && points[0].x == points[count - 1].x && points[0].y == points[count - 1].y) --count;
+        while (count >= 2 && repeats(points[0], points[count - 1])) --count;
         return count;
     }
 
