@@ -6,9 +6,11 @@
 #include <FL/gl.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "geometry/color.h"
 #include "polyline/polyline.h"
+#include "tools/first_frame.h"
 
 using namespace meshpanel;
 
@@ -142,12 +144,26 @@ public:
         glClear(GL_COLOR_BUFFER_BIT);
         draw_gallery();
     }
+
+    // Only for the project's tests and scripts, which wait for the first frame.
+    void flush() override {
+        Fl_Gl_Window::flush();
+        announce_first_frame(*this, first_frame);
+    }
+
+    first_frame_action first_frame = first_frame_action::none;
 };
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     gallery_window window;
+    for (int arg = 1; arg < argc; ++arg) {
+        if (!parse_first_frame_switch(argv[arg], window.first_frame)) {
+            std::fprintf(stderr, "usage: polyline_gallery %s\n", first_frame_usage);
+            return 2;
+        }
+    }
     window.show();
     return Fl::run();
 }
