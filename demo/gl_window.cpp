@@ -26,9 +26,4 @@ void Gl_Window::draw() {
     test_draw();
 }
 
-void Gl_Window::flush() {
-    Fl_Gl_Window::flush();
-    announce_first_frame(*this, first_frame);
-}
-
 int Gl_Window::handle(int event) { return Fl_Window::handle(event); }

@@ -4,17 +4,12 @@
 
 #include <FL/Fl_Gl_Window.H>
 
-#include "tools/first_frame.h"
-
 class Gl_Window : public Fl_Gl_Window {
 public:
     Gl_Window(int w, int h, const char* label) : Fl_Gl_Window(w, h, label) {}
 
     void draw() override;
-    void flush() override;
     int handle(int event) override;
-
-    first_frame_action first_frame = first_frame_action::none;
 };
 
 // The state the toolkit draws under, for a new context of a w by h window: window pixels

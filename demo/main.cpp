@@ -2,21 +2,17 @@
 //   meshpanel [--report-first-frame | --quit-after-first-frame]   (see tools/first_frame.h)
 #include <FL/Fl.H>
 
-#include <cstdio>
-
 #include "demo/gl_window.h"
+#include "tools/first_frame.h"
 
 int main(int argc, char** argv) {
-    first_frame_action first_frame = first_frame_action::none;
-    for (int arg = 1; arg < argc; ++arg) {
-        if (!parse_first_frame_switch(argv[arg], first_frame)) {
-            std::fprintf(stderr, "usage: meshpanel %s\n", first_frame_usage);
-            return 2;
-        }
-    }
+    first_frame_watch first_frame;
+    // Other words are ignored, as they always were.
+    for (int arg = 1; arg < argc; ++arg) parse_first_frame_switch(argv[arg], first_frame.action);
     Gl_Window window(400, 200, "vertex array holder test (fltk-opengl)");
-    window.first_frame = first_frame;
     window.show();
     window.redraw();
+    first_frame.window = &window;
+    watch_first_frame(first_frame);
     return Fl::run();
 }

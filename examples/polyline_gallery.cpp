@@ -6,7 +6,6 @@
 #include <FL/gl.h>
 
 #include <cmath>
-#include <cstdio>
 
 #include "geometry/color.h"
 #include "polyline/polyline.h"
@@ -144,26 +143,18 @@ public:
         glClear(GL_COLOR_BUFFER_BIT);
         draw_gallery();
     }
-
-    // Only for the project's tests and scripts, which wait for the first frame.
-    void flush() override {
-        Fl_Gl_Window::flush();
-        announce_first_frame(*this, first_frame);
-    }
-
-    first_frame_action first_frame = first_frame_action::none;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Only for the project's tests and scripts, which wait for the first frame.
+    first_frame_watch first_frame;
+    // Other words are ignored, as they always were.
+    for (int arg = 1; arg < argc; ++arg) parse_first_frame_switch(argv[arg], first_frame.action);
     gallery_window window;
-    for (int arg = 1; arg < argc; ++arg) {
-        if (!parse_first_frame_switch(argv[arg], window.first_frame)) {
-            std::fprintf(stderr, "usage: polyline_gallery %s\n", first_frame_usage);
-            return 2;
-        }
-    }
     window.show();
+    first_frame.window = &window;
+    watch_first_frame(first_frame);
     return Fl::run();
 }

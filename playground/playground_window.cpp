@@ -124,11 +124,6 @@ void playground_window::save_png() const {
     std::fflush(stdout);
 }
 
-void playground_window::flush() {
-    Fl_Gl_Window::flush();
-    announce_first_frame(*this, first_frame);
-}
-
 int playground_window::handle(int event) {
     switch (event) {
     case FL_PUSH: return handle_push();

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "playground/state.h"
-#include "tools/first_frame.h"
 
 namespace meshpanel {
 
@@ -17,11 +16,9 @@ public:
     playground_window(int w, int h, std::string png_path);
 
     void draw() override;
-    void flush() override;
     int handle(int event) override;
 
     playground_state state;
-    first_frame_action first_frame = first_frame_action::none;
 
 private:
     int handle_push();

@@ -5,10 +5,11 @@
 //   --report-first-frame      print the line below on standard output, and go on
 //   --quit-after-first-frame  print it, then close the window, so that the program ends as
 //                             it does when a user closes it
+// The window itself is left as it is: the event loop looks at it from outside.
 #pragma once
 
 #include <FL/Fl.H>
-#include <FL/Fl_Window.H>
+#include <FL/Fl_Gl_Window.H>
 #include <FL/gl.h>
 
 #include <cstdio>
@@ -32,16 +33,31 @@ inline bool parse_first_frame_switch(const char* arg, first_frame_action& action
     return false;
 }
 
-// For a GL window's flush(), after the frame has been drawn and swapped, with the window's
-// context current. glFinish makes sure the frame is complete before anyone is told so.
-inline void announce_first_frame(Fl_Window& window, first_frame_action& action) {
-    if (action == first_frame_action::none) return;
+struct first_frame_watch {
+    Fl_Gl_Window* window = nullptr;
+    first_frame_action action = first_frame_action::none;
+};
+
+// FLTK marks a GL window valid once its flush has drawn it and swapped the buffers, so a
+// valid, shown window has its first frame out; glFinish makes sure the frame is complete
+// before anyone is told. Until then the loop looks again on its next turns: this waits for
+// the frame, however long it takes, and never decides by the clock.
+inline void check_first_frame(void* data) {
+    first_frame_watch& watch = *static_cast<first_frame_watch*>(data);
+    Fl_Gl_Window& window = *watch.window;
+    if (!window.shown() || !window.valid()) {
+        Fl::repeat_timeout(0.01, check_first_frame, data);
+        return;
+    }
+    window.make_current();
     glFinish();
     std::printf("%s\n", first_frame_line);
     std::fflush(stdout);
-    // Not hidden here: FLTK is still walking its windows in this flush, and hiding destroys
-    // this one's record under it. A timeout of 0 runs on the event loop's next turn.
-    if (action == first_frame_action::quit)
-        Fl::add_timeout(0.0, [](void* w) { static_cast<Fl_Window*>(w)->hide(); }, &window);
-    action = first_frame_action::none;
+    if (watch.action == first_frame_action::quit) window.hide();
+}
+
+// Starts watching; `watch` must outlive the event loop.
+inline void watch_first_frame(first_frame_watch& watch) {
+    if (watch.action == first_frame_action::none) return;
+    Fl::add_timeout(0.0, check_first_frame, &watch);
 }
