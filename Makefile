@@ -6,7 +6,9 @@
 #                    sanitizers, unoptimised, then each fuzz target for 30 s
 #   make fuzz        each fuzz target for FUZZ_SECONDS (default 300)
 #   make bench       the benchmarks and the table against the peer
-#   make deb         the Debian packages of the libraries and headers, in build/package
+#   make survey      the picture on realistic lines against the exact stroke and Cairo, with
+#                    crops of the worst lines in build/survey
+#   make deb         the Debian packages of the shared libraries and headers, in build/package
 #   make docs        the API reference from the public headers, in build/package/docs/html
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -20,14 +22,16 @@ FUZZ_SECONDS ?= 300
 BIN := build/release
 # A program's window shot under a private Xvfb: $(call headless,title,program,out.png)
 headless = scripts/run-headless --title "$(1)" $(BIN)/$(2) $(BIN)/tools/window_shot $(3)
-# The libraries alone, installed under /usr: what the packages and the reference describe.
+# The libraries alone, shared, installed under /usr: what the packages and the reference
+# describe.
 PACKAGE_DIR := build/package
 PACKAGE_CONFIGURE := cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_INSTALL_PREFIX=/usr -DMESHPANEL_INSTALL=ON \
+  -DBUILD_SHARED_LIBS=ON \
   -DMESHPANEL_BUILD_TESTS=OFF -DMESHPANEL_BUILD_PROGRAMS=OFF \
   -DMESHPANEL_BUILD_EXAMPLES=OFF -DMESHPANEL_BUILD_BENCH=OFF
 
-.PHONY: all deps rundeps build run playground gallery pictures test fuzz bench deb docs clean
+.PHONY: all deps rundeps build run playground gallery pictures test fuzz bench survey deb docs clean
 
 all: build
 
@@ -93,6 +97,11 @@ bench: deps
 	  build/release/bench/peer_bench --instructions=build/release/bench/callgrind.out
 	build/release/bench/peer_bench --table-with=build/release/bench/callgrind.out.txt \
 	  --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+
+survey: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target survey
+	build/release/survey/survey --jobs $(JOBS) --out build/survey
 
 deb:
 	scripts/install-deps package

@@ -433,6 +433,79 @@ void expect_pieces_inside(const Point* tri, const _st_knife_cut& cut, const Poin
         if (!inside(cut.T2[c])) report(cut.T2[c]), fail("reference piece outside the triangle", c);
 }
 
+// How far a channel of a cut point's colour may lie from the blend of its edge's ends at
+// the point's place along the edge: the place is known only up to the float rounding of the
+// coordinates (a short edge leaves it open), the parameter is rounded to float, and the
+// blend is computed in float.
+bool blended_along(const Color& got, const Point& X, const Point& P, const Color& CP, const Point& Q,
+                   const Color& CQ) {
+    const Point d = Q - P;
+    const double length_squared = d.x * d.x + d.y * d.y;
+    if (!(length_squared > 0)) return true;
+    double largest = 1;
+    for (const Point& V : {P, Q}) largest = std::fmax(largest, std::fmax(std::fabs(V.x), std::fabs(V.y)));
+    const double t = std::fmin(1, std::fmax(0, ((X.x - P.x) * d.x + (X.y - P.y) * d.y) / length_squared));
+    const double spread = 4 * std::ldexp(largest, -24) / std::sqrt(length_squared) + std::ldexp(1.0, -22);
+    const float from[4] = {CP.r, CP.g, CP.b, CP.a}, to[4] = {CQ.r, CQ.g, CQ.b, CQ.a};
+    const float have[4] = {got.r, got.g, got.b, got.a};
+    for (int c = 0; c < 4; ++c) {
+        const double expected = from[c] + (static_cast<double>(to[c]) - from[c]) * t;
+        if (std::fabs(have[c] - expected) > std::fabs(to[c] - from[c]) * spread + std::ldexp(1.0, -21))
+            return false;
+    }
+    return true;
+}
+
+bool same_vertex(const Point& P, const Color& C, const Point& Q, const Color& D) {
+    return P.x == Q.x && P.y == Q.y && std::memcmp(&C, &D, sizeof C) == 0;
+}
+
+// The pieces of a split, told from the input alone: the lone vertex L (alone on its side),
+// A and B the other two in slot order; the quadrilateral (A, B, E, F) and the triangle
+// (L, E, F), the quadrilateral on the far side when L is on the reference side. E lies on
+// the edge from A to L and F on the one from B to L, and each takes its colour from those
+// two ends, blended as far along as it lies.
+void expect_split_pieces(const Point* tri, const Color* colours, const knife& k, const _st_knife_cut& cut,
+                         int result) {
+    if (result != 1 && result != 2) return;
+    const bool reference_positive = Point::signed_area(k.K0, k.K1, k.Kref) > 0;
+    int lone = -1;
+    for (int c = 0; c < 3; ++c) {
+        const bool on_reference = (Point::signed_area(k.K0, k.K1, tri[c]) > 0) == reference_positive;
+        if (on_reference == (result == 1)) lone = c;
+    }
+    const int a = lone == 0 ? 1 : 0, b = lone == 2 ? 1 : 2;
+    const bool quad_far = result == 1;
+    const Point* quad = quad_far ? cut.T1 : cut.T2;
+    const Color* quad_colour = quad_far ? cut.C1 : cut.C2;
+    const Point* piece = quad_far ? cut.T2 : cut.T1;
+    const Color* piece_colour = quad_far ? cut.C2 : cut.C1;
+    if ((quad_far ? cut.T1c : cut.T2c) != 4 || (quad_far ? cut.T2c : cut.T1c) != 3) fail("piece counts", result);
+    if (!same_vertex(quad[0], quad_colour[0], tri[a], colours[a]) ||
+        !same_vertex(quad[1], quad_colour[1], tri[b], colours[b]) ||
+        !same_vertex(piece[0], piece_colour[0], tri[lone], colours[lone]))
+        fail("a corner of the triangle moved or changed colour", result, lone);
+    if (!same_vertex(quad[2], quad_colour[2], piece[1], piece_colour[1]) ||
+        !same_vertex(quad[3], quad_colour[3], piece[2], piece_colour[2]))
+        fail("the pieces do not share their cut points", result);
+    const Point& E = quad[2];
+    const Point& F = quad[3];
+    const bool e_blended = blended_along(quad_colour[2], E, tri[a], colours[a], tri[lone], colours[lone]);
+    const bool f_blended = blended_along(quad_colour[3], F, tri[b], colours[b], tri[lone], colours[lone]);
+    if (e_blended && f_blended) return;
+    std::fprintf(stderr, "triangle (%.17g, %.17g) (%.17g, %.17g) (%.17g, %.17g), lone corner %d\n",
+                 tri[0].x, tri[0].y, tri[1].x, tri[1].y, tri[2].x, tri[2].y, lone);
+    for (int c = 0; c < 3; ++c)
+        std::fprintf(stderr, "colour %d: %.9g %.9g %.9g %.9g\n", c, colours[c].r, colours[c].g, colours[c].b,
+                     colours[c].a);
+    const Color& CE = quad_colour[2];
+    const Color& CF = quad_colour[3];
+    std::fprintf(stderr, "E (%.17g, %.17g) colour %.9g %.9g %.9g %.9g\n", E.x, E.y, CE.r, CE.g, CE.b, CE.a);
+    std::fprintf(stderr, "F (%.17g, %.17g) colour %.9g %.9g %.9g %.9g\n", F.x, F.y, CF.r, CF.g, CF.b, CF.a);
+    fail(e_blended ? "cut point F's colour is not its edge's blend" : "cut point E's colour is not its edge's blend",
+         result);
+}
+
 // The in-place cut on the reference, and the far-side area the holder must keep (-1 when a
 // split was refused).
 double knife_reference(reference& ref, const knife& k) {
@@ -447,8 +520,10 @@ double knife_reference(reference& ref, const knife& k) {
             cut.C1[c] = colour(ref.at(i + c));
         }
         const Point tri[3] = {cut.T1[0], cut.T1[1], cut.T1[2]};
+        const Color colours[3] = {cut.C1[0], cut.C1[1], cut.C1[2]};
         const int result = triangle_knife_cut(k.K0, k.K1, k.Kref, cut);
         expect_pieces_inside(tri, cut, k.K0, k.K1, k.Kref);
+        expect_split_pieces(tri, colours, k, cut, result);
         if (i < whole_before && cut.T1c >= 3) {
             far_area += std::fabs(Point::signed_area(cut.T1[0], cut.T1[1], cut.T1[2]));
             if (cut.T1c == 4) far_area += std::fabs(Point::signed_area(cut.T1[1], cut.T1[2], cut.T1[3]));

@@ -1,6 +1,7 @@
 /// @file
 /// 2-D points and vectors in window pixels: x to the right, y downwards. Every statement
 /// about turning or sides in this toolkit is made for that y-down screen.
+/// @ingroup public_api
 #pragma once
 
 #include <cmath>

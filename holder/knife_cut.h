@@ -1,10 +1,12 @@
 /// @file
 /// Splitting coloured triangles along a line. A knife is two points on the line and a
 /// reference point naming a side of it: the reference side and the far side.
+/// @ingroup tools
 #pragma once
 
 #include "geometry/color.h"
 #include "geometry/point.h"
+#include "holder/export.h"
 #include "holder/vertex_array_holder.h"
 
 namespace meshpanel {
@@ -31,6 +33,7 @@ struct _st_knife_cut {
 /// told by the sign of Point::signed_area alone: a vertex on the line counts as far side when
 /// Kref's area is positive, else as reference side. So with Kref on the line the reference
 /// side is the one of negative area, and with K0 = K1 every vertex is on it.
+MESHPANEL_HOLDER_EXPORT
 int triangle_knife_cut(const Point& K0, const Point& K1, const Point& Kref, _st_knife_cut& cut);
 
 /// Keeps, in place, only the far-side part of every whole triangle of the holder. A triangle
@@ -40,11 +43,13 @@ int triangle_knife_cut(const Point& K0, const Point& K1, const Point& Kref, _st_
 /// mid-pass would move the slots being cut). A trailing partial triangle stays last and
 /// untouched; the holder's repeat_next_push, if set, is left for the caller's next push (the
 /// cut's own vertices are not doubled).
+MESHPANEL_HOLDER_EXPORT
 void vah_knife_cut(vertex_array_holder& holder, const Point& K0, const Point& K1, const Point& Kref);
 
 /// Appends to target what of every whole source triangle lies outside the wedge at apex K1
 /// between the rays towards K0 and K2. The source is not changed; a target that fills up
 /// draws and carries over, as any holder does.
+MESHPANEL_HOLDER_EXPORT
 void vah_dual_knife_cut(vertex_array_holder& source, vertex_array_holder& target,
                         const Point& K0, const Point& K1, const Point& K2);
 

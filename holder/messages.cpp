@@ -1,4 +1,5 @@
 #include "holder/messages.h"
+#include "holder/detail/messages.h"
 
 #include <atomic>
 #include <cstdarg>

@@ -3,7 +3,10 @@
 /// asked ("intersection failed: ...", "trapped in loop: ..."), where the line is drawn all the
 /// same, and what was refused and is not drawn: vertices a holder or a triangle batch would
 /// not take, and a polyline of more points than an int holds.
+/// @ingroup public_api
 #pragma once
+
+#include "holder/export.h"
 
 namespace meshpanel {
 
@@ -12,20 +15,21 @@ namespace meshpanel {
 using message_handler = void (*)(const char* text);
 
 /// Writes the line to standard output, as puts does.
+MESHPANEL_HOLDER_EXPORT
 void print_message_line(const char* text);
 
 /// Sets the handler for every thread and returns the one it replaces. The default is
 /// print_message_line; null silences the messages.
+MESHPANEL_HOLDER_EXPORT
 message_handler set_message_handler(message_handler handler);
 
-/// The handler in force now (null when silenced).
-message_handler current_message_handler();
-
 /// Hands text to the handler in force, if any.
+MESHPANEL_HOLDER_EXPORT
 void report_message(const char* text);
 
 /// printf-style formatting into a bounded buffer, then report_message. Longer messages are
 /// cut at 255 characters.
+MESHPANEL_HOLDER_EXPORT
 void report_messagef(const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))

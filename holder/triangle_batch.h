@@ -2,12 +2,14 @@
 /// A vertex sink that turns every holder draw made while it is installed into one indexed
 /// triangle mesh: any number of polylines and other holder draws, handed on with one
 /// glDrawElements, or read out for a renderer's own vertex buffers.
+/// @ingroup public_api
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "holder/export.h"
 #include "holder/vertex_sink.h"
 
 namespace meshpanel {
@@ -27,7 +29,7 @@ namespace meshpanel {
 /// in a small cache of recent vertices: in practice every repeat within one polyline, where
 /// joints, rims and strip restarts hand the same vertex over several times. Sharing never
 /// changes what is drawn.
-class triangle_batch : public vertex_sink {
+class MESHPANEL_HOLDER_EXPORT triangle_batch : public vertex_sink {
 public:
     /// The most vertices 32-bit indices can address.
     static constexpr std::size_t max_vertices = 0xFFFFFFFFu;

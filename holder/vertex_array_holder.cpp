@@ -2,6 +2,9 @@
 
 #include <GL/gl.h>
 
+#include <atomic>
+#include <cstdlib>
+
 #include "holder/messages.h"
 #include "holder/vertex_sink.h"
 
@@ -154,7 +157,52 @@ void vertex_array_holder::draw() {
     draw_arrays_with_gl(draw_mode, xy, rgba, vertex_count);
 }
 
+namespace {
+
+// The profile query of OpenGL 3.2, for headers older than it.
+#ifndef GL_CONTEXT_PROFILE_MASK
+#define GL_CONTEXT_PROFILE_MASK 0x9126
+#endif
+#ifndef GL_CONTEXT_CORE_PROFILE_BIT
+#define GL_CONTEXT_CORE_PROFILE_BIT 0x00000001
+#endif
+
+// Whether the context current on this thread is a core-profile one, which has no client
+// arrays: every holder draw there fails with GL_INVALID_OPERATION and shows nothing. Asked
+// without raising a GL error of its own: the profile mask only where the version has one.
+bool current_context_is_core_profile() {
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (!version) return false;
+    char* rest = nullptr;
+    const long major = std::strtol(version, &rest, 10);
+    const long minor = rest && *rest == '.' ? std::strtol(rest + 1, nullptr, 10) : 0;
+    if (major < 3 || (major == 3 && minor < 2)) return false;
+    GLint mask = 0;
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
+    return (mask & GL_CONTEXT_CORE_PROFILE_BIT) != 0;
+}
+
+// Says once per process that the holders draw nothing into a core-profile context. Asked
+// on a thread's first draw with a context current, not on every draw: a query may make a
+// threaded driver wait for the GPU. So a thread that draws into a compatibility context
+// first and a core-profile one later is not told.
+void note_core_profile_once() {
+    thread_local bool asked = false;
+    if (asked) return;
+    if (!glGetString(GL_VERSION)) return;  // no context yet: ask at the next draw
+    asked = true;
+    static std::atomic<bool> said{false};
+    if (!current_context_is_core_profile() || said.exchange(true)) return;
+    report_message(
+        "polyline: a core-profile OpenGL context has no client arrays, which polyline() and the holders "
+        "draw with: nothing is drawn; record the lines in a triangle_batch (polyline/batch_polyline.h) "
+        "and draw its arrays with buffers of your own");
+}
+
+}  // namespace
+
 void draw_arrays_with_gl(int mode, const float* xy, const float* rgba, int count) {
+    note_core_profile_once();
     glVertexPointer(2, GL_FLOAT, 0, xy);
     glColorPointer(4, GL_FLOAT, 0, rgba);
     glDrawArrays(static_cast<GLenum>(mode), 0, count);

@@ -2,10 +2,12 @@
 /// A fixed-capacity buffer of coloured 2-D vertices, handed to OpenGL with one
 /// glDrawArrays. When it fills up it draws what it has and carries over the vertices the
 /// current primitive still needs, so strips, fans and line strips stay continuous.
+/// @ingroup public_api
 #pragma once
 
 #include "geometry/color.h"
 #include "geometry/point.h"
+#include "holder/export.h"
 #include "holder/vertex_sink.h"
 
 namespace meshpanel {
@@ -19,7 +21,7 @@ constexpr const char* holder_refusal_message =
 
 /// Coloured vertices for one glDrawArrays in one primitive mode; a plain local object,
 /// filled, drawn and dropped within one draw.
-class vertex_array_holder {
+class MESHPANEL_HOLDER_EXPORT vertex_array_holder {
 public:
     /// How many slots are in use.
     int vertex_count;
@@ -123,6 +125,7 @@ private:
 /// What a holder's draw hands to OpenGL when no sink is installed: the vertex and colour
 /// arrays, and one glDrawArrays of `count` vertices in `mode`. For a sink that wants the
 /// vertices on screen as well.
+MESHPANEL_HOLDER_EXPORT
 void draw_arrays_with_gl(int mode, const float* xy, const float* rgba, int count);
 
 }  // namespace meshpanel

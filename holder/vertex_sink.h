@@ -1,7 +1,10 @@
 /// @file
 /// Where vertex_array_holder::draw sends its vertices instead of OpenGL, per thread. This is
 /// how the tessellator runs without a GL context: tests, a caller's own buffers, export.
+/// @ingroup public_api
 #pragma once
+
+#include "holder/export.h"
 
 namespace meshpanel {
 
@@ -20,7 +23,7 @@ constexpr int draw_polygon = 0x0009;         ///< GL_POLYGON
 
 /// Receives the draws of vertex_array_holder on the thread where it is installed, in place
 /// of OpenGL.
-struct vertex_sink {
+struct MESHPANEL_HOLDER_EXPORT vertex_sink {
     virtual ~vertex_sink() = default;
     /// mode: the holder's draw_mode; xy: 2 floats per vertex; rgba: 4 floats per vertex.
     /// The pointers are valid only during the call.
@@ -28,7 +31,7 @@ struct vertex_sink {
 };
 
 /// Installs `sink` on the calling thread for the object's lifetime; restores the previous one.
-class scoped_vertex_sink {
+class MESHPANEL_HOLDER_EXPORT scoped_vertex_sink {
 public:
     /// Installs sink until the object goes.
     explicit scoped_vertex_sink(vertex_sink& sink);
@@ -41,6 +44,7 @@ private:
 };
 
 /// The sink installed on the calling thread, or null when draws go to OpenGL.
+MESHPANEL_HOLDER_EXPORT
 vertex_sink* current_vertex_sink();
 
 }  // namespace meshpanel

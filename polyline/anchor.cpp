@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "polyline/detail/pieces.h"
 #include "polyline/emission.h"
 #include "holder/messages.h"
 #include "polyline/thickness.h"

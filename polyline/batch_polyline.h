@@ -1,5 +1,6 @@
 /// @file
 /// The polyline forms of polyline/polyline.h, drawn into a triangle batch instead of OpenGL.
+/// @ingroup public_api
 #pragma once
 
 #include <cstddef>
@@ -51,28 +52,19 @@ inline void polyline(triangle_batch& batch, const double* xy, std::size_t count,
     polyline(xy, count, color, width, options);
 }
 
-// Arrays of a type derived from Vec2 with data of its own, refused as in polyline/polyline.h.
-template <class P, std::enable_if_t<is_wider_than_vec2<P>::value, int> = 0>
-void polyline(triangle_batch& batch, const P* points, const Color* colors, const double* widths, int count,
-              const polyline_opt* options) = delete;
-template <class P, std::enable_if_t<is_wider_than_vec2<P>::value, int> = 0>
-void polyline(triangle_batch& batch, const P* points, const Color* colors, const double* widths,
-              std::size_t count, const polyline_opt* options = nullptr) = delete;
-template <class P, std::enable_if_t<is_wider_than_vec2<P>::value, int> = 0>
-void polyline(triangle_batch& batch, const P* points, std::size_t count, const Color& color, double width,
-              const polyline_opt* options = nullptr) = delete;
-
-template <class P, class = std::enable_if_t<is_xy_record<P>::value && !std::is_base_of<Vec2, P>::value>>
-void polyline(triangle_batch& batch, const P* points, std::size_t count, const Color& color,
-              double width, const polyline_opt* options = nullptr) {
-    const scoped_vertex_sink into(batch);
-    polyline(points, count, color, width, options);
-}
-template <class P, class = std::enable_if_t<is_xy_record<P>::value && !std::is_base_of<Vec2, P>::value>>
-void polyline(triangle_batch& batch, const P* points, const Color* colors, const double* widths,
-              std::size_t count, const polyline_opt* options = nullptr) {
+// Every other point and width type goes on to the plain forms, float widths and the types
+// read in place among them; the plain forms' own refusal says what they take.
+template <class P, class W, class N>
+void polyline(triangle_batch& batch, const P* points, const Color* colors, const W* widths, N count,
+              const polyline_opt* options = nullptr) {
     const scoped_vertex_sink into(batch);
     polyline(points, colors, widths, count, options);
+}
+template <class P>
+void polyline(triangle_batch& batch, const P* points, std::size_t count, const Color& color, double width,
+              const polyline_opt* options = nullptr) {
+    const scoped_vertex_sink into(batch);
+    polyline(points, count, color, width, options);
 }
 ///@}
 

@@ -1,11 +1,13 @@
 /// @file
 /// Turns one prepared three-point piece into triangles and draws them: core, inner rim,
 /// joint fill, outer rims, joint rim, caps.
+/// @ingroup pipeline_stages
 #pragma once
 
 #include "geometry/color.h"
 #include "geometry/point.h"
 #include "holder/vertex_array_holder.h"
+#include "polyline/export.h"
 #include "polyline/polyline.h"
 
 namespace meshpanel {
@@ -59,22 +61,26 @@ struct _st_polyline {
 /// a bevel (the default limit's by default). line_points are the piece's points as the line
 /// has them, before a butt, square or round cap moved its ends to `points`; null when they
 /// are `points`. Whether a corner sticks out of the line is measured from them.
+MESHPANEL_POLYLINE_EXPORT
 void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records, int count,
                  Point cap_start, Point cap_end, signed char cap_style = LC_fade,
                  double miter_switch_cos = default_miter_switch_cos, const Vec2* line_points = nullptr);
 
 /// Two triangles: (Q0, Q1, Q2), then (Q1, Q2, Q3) when reflexed (strip order) or
 /// (Q0, Q2, Q3) when the points run around the quadrilateral.
+MESHPANEL_POLYLINE_EXPORT
 void push_quad(vertex_array_holder& holder, const Point& Q0, const Point& Q1, const Point& Q2,
                const Point& Q3, const Color& k0, const Color& k1, const Color& k2, const Color& k3,
                bool t0, bool t1, bool t2, bool t3, bool reflexed);
 
 /// Whether Q2 and Q3 are in the wrong order to continue a strip from Q0, Q1.
+MESHPANEL_POLYLINE_EXPORT
 bool quad_is_reflexed(const Point& Q0, const Point& Q1, const Point& Q2, const Point& Q3);
 
 /// Continues a strip from the holder's last two vertices with A and B, in whichever order
 /// keeps it from folding over. The holder must hold two: with fewer, the order is chosen
 /// from slots behind its count.
+MESHPANEL_POLYLINE_EXPORT
 void push_quad_safe(vertex_array_holder& holder, const Point& A, const Color& KA, bool tA,
                     const Point& B, const Color& KB, bool tB);
 

@@ -8,6 +8,7 @@
 
 #include "holder/messages.h"
 #include "polyline/anchor.h"
+#include "polyline/detail/pieces.h"
 #include "polyline/thickness.h"
 
 namespace meshpanel {
@@ -28,7 +29,9 @@ struct line_input {
     const float* floats = nullptr;
     const Color* colors = nullptr;  // null: one_color everywhere
     Color one_color{};
-    const double* widths = nullptr;  // null: one_width everywhere
+    // Both null: one_width everywhere. A float width is read as the double of its value.
+    const double* widths = nullptr;
+    const float* float_widths = nullptr;
     double one_width = 0.0;
     // What every midpoint has where the colour or the width is the same everywhere: the
     // halfway value of one_color with itself, of one_width with itself, worked out once.
@@ -53,7 +56,12 @@ struct line_input {
     }
     // one_color and one_width are made drawable once, when they are set (see draw_uniform).
     Color color(int i) const { return colors ? drawable(colors[at(i)]) : one_color; }
-    double width(int i) const { return widths ? drawable(widths[at(i)]) : one_width; }
+    bool widths_vary() const { return widths || float_widths; }
+    double width(int i) const {
+        if (widths) return drawable(widths[at(i)]);
+        if (float_widths) return drawable(static_cast<double>(float_widths[at(i)]));
+        return one_width;
+    }
 
     // A point with a coordinate that is not a number, infinite, or beyond drawable_limit
     // has no place on the screen.
@@ -108,7 +116,7 @@ double halfway_width(double a, double b) { return (a + b) * 0.5; }
 piece_point halfway_between(const line_input& in, const piece_point& a, const piece_point& b) {
     return piece_point{Point::midpoint(a.point, b.point).vec(),
                        in.colors ? halfway_color(a.color, b.color) : in.mid_color,
-                       in.widths ? halfway_width(a.width, b.width) : in.mid_width};
+                       in.widths_vary() ? halfway_width(a.width, b.width) : in.mid_width};
 }
 
 // Halfway along the segment from point i to point j (i + 1, or 0 for the closing segment).
@@ -249,16 +257,18 @@ int checked_count(int count) { return count; }
 void set_points(line_input& in, const Vec2* points) { in.vec2 = points; }
 void set_points(line_input& in, const float* xy) { in.floats = xy; }
 void set_points(line_input& in, const double* xy) { in.doubles = xy; }
+void set_widths(line_input& in, const double* widths) { in.widths = widths; }
+void set_widths(line_input& in, const float* widths) { in.float_widths = widths; }
 
 // A missing array gives nothing to read; the count is checked only once there is a line.
-template <class P, class N>
-void draw_per_point(const P* points, const Color* colors, const double* widths, N count,
+template <class P, class W, class N>
+void draw_per_point(const P* points, const Color* colors, const W* widths, N count,
                     const polyline_opt* options) {
     if (!points || !colors || !widths) return;
     line_input in;
     set_points(in, points);
     in.colors = colors;
-    in.widths = widths;
+    set_widths(in, widths);
     draw_line(in, checked_count(count), options);
 }
 
@@ -305,6 +315,26 @@ void polyline(const float* xy, const Color* colors, const double* widths, std::s
 
 void polyline(const double* xy, const Color* colors, const double* widths, std::size_t count,
               const polyline_opt* options) {
+    draw_per_point(xy, colors, widths, count, options);
+}
+
+void polyline_float_widths(const Vec2* points, const Color* colors, const float* widths, int count,
+                           const polyline_opt* options) {
+    draw_per_point(points, colors, widths, count, options);
+}
+
+void polyline_float_widths(const Vec2* points, const Color* colors, const float* widths, std::size_t count,
+                           const polyline_opt* options) {
+    draw_per_point(points, colors, widths, count, options);
+}
+
+void polyline_float_widths(const float* xy, const Color* colors, const float* widths, std::size_t count,
+                           const polyline_opt* options) {
+    draw_per_point(xy, colors, widths, count, options);
+}
+
+void polyline_float_widths(const double* xy, const Color* colors, const float* widths, std::size_t count,
+                           const polyline_opt* options) {
     draw_per_point(xy, colors, widths, count, options);
 }
 

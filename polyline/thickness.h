@@ -1,16 +1,18 @@
 /// @file
 /// The width model: a nominal width w becomes a core thickness t (centre line to core edge)
 /// and a fade radius r (the band beyond the core in which alpha falls to 0).
+/// @ingroup pipeline_stages
 #pragma once
 
 #include "geometry/point.h"
+#include "polyline/export.h"
 #include "polyline/polyline.h"
 
 namespace meshpanel {
 
 /// Fixes the density that determine_t_r uses on this thread for the object's lifetime, read
 /// once when it is made: the polyline driver holds one for each line.
-class line_density {
+class MESHPANEL_POLYLINE_EXPORT line_density {
 public:
     line_density();
     ~line_density();
@@ -23,6 +25,7 @@ private:
 };
 
 /// Writes t and r for w >= 0; leaves both untouched for a negative or NaN width.
+MESHPANEL_POLYLINE_EXPORT
 void determine_t_r(double w, double& t, double& r);
 
 /// For the segment P1 -> P2 at width w: T and R perpendicular to it (lengths t and r), C
@@ -30,6 +33,7 @@ void determine_t_r(double w, double& t, double& r);
 /// 0 and up to 1 along an axis has t 0.5 and r 0, a hard one-pixel core; a negative or NaN
 /// width t 1 and r 0. A segment no longer than ostrel_min_alw is not normalized: coincident
 /// points give zero vectors, though t and r are still written.
+MESHPANEL_POLYLINE_EXPORT
 void make_T_R_C(const Point& P1, const Point& P2, Point* T, Point* R, Point* C, double w,
                 const polyline_opt& options, double* fade_out, double* thickness_out,
                 float* length_out);
@@ -43,6 +47,7 @@ struct width_t_r {
 
 /// make_T_R_C's t and r before the segment's direction is known. A piece asks for the
 /// same width at up to five segment ends; this is the part they share.
+MESHPANEL_POLYLINE_EXPORT
 width_t_r line_t_r(double w, const polyline_opt& options);
 
 /// make_T_R_C for width w whose line_t_r is `tr`: the same vectors, bit for bit.

@@ -6,10 +6,10 @@
 # placement forms of operator new and delete that its inline code leaves behind as weak
 # symbols in an unoptimised build, and what the compiler adds: the exception personality's
 # reference, the 32-bit x86 PIC thunks, and AddressSanitizer's ODR indicator beside each
-# meshpanel global.
+# meshpanel global; in a shared library also the linker's markers of its data's end.
 set(meshpanel_name "_Z(T[VITSHW]|GV)?Z?N?[KVrOR]*(9meshpanel|St|S[abdios]|9__gnu_cxx)")
 set(placement "_Zn[wa][jm]Pv$|_Zd[la]PvS_$")
-set(allowed "^((__odr_asan\\.)?${meshpanel_name}|${placement}|DW\\.ref\\.__gxx_personality_v0$|__x86\\.get_pc_thunk\\.[a-z]+$)")
+set(allowed "^((__odr_asan\\.)?${meshpanel_name}|${placement}|DW\\.ref\\.__gxx_personality_v0$|__x86\\.get_pc_thunk\\.[a-z]+$|(__bss_start|_edata|_end)$)")
 set(found)
 foreach(archive IN LISTS ARCHIVES)
   execute_process(COMMAND ${NM} --defined-only --extern-only --format=posix ${archive}

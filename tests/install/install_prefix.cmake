@@ -8,3 +8,9 @@ foreach(f include/meshpanel/polyline/polyline.h include/meshpanel/holder/vertex_
     message(FATAL_ERROR "not installed: ${f}")
   endif()
 endforeach()
+# What only the library and its tests include stays behind.
+file(GLOB_RECURSE installed ${WORK_DIR}/prefix/include/meshpanel/*)
+list(FILTER installed INCLUDE REGEX "/detail/")
+if(installed)
+  message(FATAL_ERROR "installed, though only the library and its tests include it: ${installed}")
+endif()

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "polyline/detail/pieces.h"
 #include "polyline/emission.h"
 #include "polyline/thickness.h"
 #include "tests/support/draw_checks.h"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <cstddef>
 #include <functional>
@@ -14,6 +15,7 @@
 
 #include "holder/knife_cut.h"
 #include "holder/messages.h"
+#include "holder/detail/messages.h"
 #include "holder/vertex_array_holder.h"
 #include "polyline/round_arc.h"
 #include "tests/support/draw_checks.h"
@@ -110,12 +112,8 @@ static_assert(!is_xy_record<y_first_point>::value, "");
 static_assert(!is_xy_record<mixed_point>::value && !is_xy_record<three_members>::value, "");
 static_assert(!is_xy_record<static_members>::value && !is_xy_record<int>::value, "");
 
-// A type derived from Vec2 with data of its own is no array of Vec2: converted to a Vec2
-// pointer, its array would be read at the wrong places, the extra members taken for
-// coordinates. No form may take it; Vec2, Point and the records stay taken by all.
-struct tagged_point : Vec2 {
-    int tag;
-};
+// Vec2, Point and the records are taken by every form. (A type derived from Vec2 with data
+// of its own, and every other type, are refused at compile time: refused_point_types.)
 template <int form, class P, class = void>
 struct form_takes : std::false_type {};
 template <class P>
@@ -129,10 +127,8 @@ struct form_takes<2, P, std::void_t<decltype(polyline(std::declval<const P*>(), 
     : std::true_type {};
 template <class P>
 constexpr bool every_form_takes = form_takes<0, P>::value && form_takes<1, P>::value && form_takes<2, P>::value;
-template <class P>
-constexpr bool no_form_takes = !form_takes<0, P>::value && !form_takes<1, P>::value && !form_takes<2, P>::value;
 static_assert(every_form_takes<Vec2> && every_form_takes<Point> && every_form_takes<double_point>, "");
-static_assert(no_form_takes<tagged_point>, "");
+static_assert(every_form_takes<std::array<float, 2>> && every_form_takes<double[2]>, "");
 
 TEST(PolylineOverloads, EveryPointFormDrawsTheVec2Form) {
     const polyline_opt opt{LJ_round, true, 0.75, false, false};
@@ -151,6 +147,92 @@ TEST(PolylineOverloads, EveryPointFormDrawsTheVec2Form) {
     expect_same_draws(draws_of([&] { polyline(records.data(), colors, widths, n, &opt); }), expected);
     std::vector<Point> as_points(points, points + 5);
     expect_same_draws(draws_of([&] { polyline(as_points.data(), colors, widths, n, &opt); }), expected);
+}
+
+// The five points of `points` in each point form the entries take; every value is exact in
+// float, so the float forms draw what the Vec2 form draws.
+struct point_forms {
+    std::vector<Point> as_points{points, points + 5};
+    std::vector<float> float_xy;
+    std::vector<double> double_xy;
+    std::vector<float_point> float_records;
+    std::vector<double_point> double_records;
+    std::vector<std::array<float, 2>> float_arrays;
+    std::vector<std::array<double, 2>> double_arrays;
+    float float_pairs[5][2];
+    double double_pairs[5][2];
+
+    point_forms() {
+        for (int i = 0; i < 5; ++i) {
+            const Vec2& p = points[i];
+            const float fx = static_cast<float>(p.x), fy = static_cast<float>(p.y);
+            float_xy.insert(float_xy.end(), {fx, fy});
+            double_xy.insert(double_xy.end(), {p.x, p.y});
+            float_records.push_back({fx, fy});
+            double_records.push_back({p.x, p.y});
+            float_arrays.push_back({fx, fy});
+            double_arrays.push_back({p.x, p.y});
+            float_pairs[i][0] = fx;
+            float_pairs[i][1] = fy;
+            double_pairs[i][0] = p.x;
+            double_pairs[i][1] = p.y;
+        }
+    }
+
+    // Calls each(name, pointer) for every form.
+    template <class F>
+    void for_each(F&& each) const {
+        each("Vec2", points);
+        each("Point", as_points.data());
+        each("float x, y", float_xy.data());
+        each("double x, y", double_xy.data());
+        each("float record", float_records.data());
+        each("double record", double_records.data());
+        each("std::array<float, 2>", float_arrays.data());
+        each("std::array<double, 2>", double_arrays.data());
+        each("float[2]", float_pairs);
+        each("double[2]", double_pairs);
+    }
+};
+
+TEST(PolylineOverloads, EveryPointAndWidthFormDrawsTheVec2FormInEveryEntry) {
+    const float float_widths[5] = {3.0f, 6.5f, 2.25f, 1.0f, 0.5f};
+    polyline_opt open{LJ_round, true, 0.75, false, false};
+    open.cap = LC_square;
+    polyline_opt closed{};
+    closed.closed = true;
+    const Color teal{0.0f, 0.5f, 0.5f, 0.8f};
+    const point_forms forms;
+    for (const polyline_opt* opt : {&open, &closed}) {
+        SCOPED_TRACE(opt->closed ? "closed" : "open");
+        const std::vector<recorded_draw> per_point = reference(opt);
+        const std::vector<recorded_draw> uniform = draws_of([&] { polyline(points, 5, teal, 2.5, opt); });
+        ASSERT_FALSE(per_point.empty());
+        forms.for_each([&](const char* name, const auto* p) {
+            SCOPED_TRACE(name);
+            const int n = 5;
+            const std::size_t size = 5;
+            expect_same_draws(draws_of([&] { polyline(p, colors, widths, n, opt); }), per_point);
+            expect_same_draws(draws_of([&] { polyline(p, colors, widths, size, opt); }), per_point);
+            expect_same_draws(draws_of([&] { polyline(p, colors, float_widths, n, opt); }), per_point);
+            expect_same_draws(draws_of([&] { polyline(p, colors, float_widths, size, opt); }), per_point);
+            expect_same_draws(draws_of([&] { polyline(p, n, teal, 2.5, opt); }), uniform);
+            expect_same_draws(draws_of([&] { polyline(p, size, teal, 2.5, opt); }), uniform);
+        });
+    }
+}
+
+// A float width is read as the double of its value, not rounded to it: the double forms
+// given those same doubles draw what the float forms draw.
+TEST(PolylineOverloads, FloatWidthsDrawTheirValuesAsDoubles) {
+    const float thin[5] = {0.3f, 1.7f, 0.9f, 2.6f, 0.1f};
+    double widened[5];
+    for (int i = 0; i < 5; ++i) widened[i] = thin[i];
+    expect_same_draws(draws_of([&] { polyline(points, colors, thin, std::size_t{5}); }),
+                      draws_of([&] { polyline(points, colors, widened, std::size_t{5}); }));
+    // A null widths argument still chooses a form, and draws nothing.
+    EXPECT_TRUE(draws_of([&] { polyline(points, colors, nullptr, 5, nullptr); }).empty());
+    EXPECT_TRUE(draws_of([&] { polyline(points, colors, static_cast<const float*>(nullptr), 5, nullptr); }).empty());
 }
 
 // Point is a Vec2 with no data of its own: its arrays are taken with every count a Vec2

@@ -115,11 +115,8 @@ TEST(BatchPolyline, HoldsOpenGLsTrianglesForEveryJointAndOption) {
         }
 }
 
-// The batch's forms take the arrays the plain forms take, and refuse those of a type derived
-// from Vec2 with data of its own, which a Vec2 pointer would read at the wrong places.
-struct tagged_point : Vec2 {
-    int tag;
-};
+// The batch's forms take the arrays the plain forms take (and refuse at compile time what
+// those refuse: refused_point_types).
 template <int form, class P, class = void>
 struct batch_form_takes : std::false_type {};
 template <class P>
@@ -138,11 +135,8 @@ struct batch_form_takes<2, P, std::void_t<decltype(polyline(std::declval<triangl
 template <class P>
 constexpr bool every_batch_form_takes = batch_form_takes<0, P>::value && batch_form_takes<1, P>::value &&
                                         batch_form_takes<2, P>::value;
-template <class P>
-constexpr bool no_batch_form_takes = !batch_form_takes<0, P>::value && !batch_form_takes<1, P>::value &&
-                                     !batch_form_takes<2, P>::value;
 static_assert(every_batch_form_takes<Vec2> && every_batch_form_takes<Point>, "");
-static_assert(no_batch_form_takes<tagged_point>, "");
+static_assert(every_batch_form_takes<std::array<float, 2>> && every_batch_form_takes<double[2]>, "");
 
 TEST(BatchPolyline, EveryFormRecordsWhatItsPlainFormDraws) {
     const line l = random_walk(50, 3, 3u, false);
@@ -162,6 +156,9 @@ TEST(BatchPolyline, EveryFormRecordsWhatItsPlainFormDraws) {
     const xyf* records = reinterpret_cast<const xyf*>(fxy.data());
     const std::vector<Point> as_points(l.points.begin(), l.points.end());
     const Point* p = as_points.data();
+    const std::vector<float> fw(l.widths.begin(), l.widths.end());
+    const auto* arrays = reinterpret_cast<const std::array<double, 2>*>(dxy.data());
+    const auto* pairs = reinterpret_cast<const float(*)[2]>(fxy.data());
 
     // Each form into a batch, and the plain form drawn with the batch installed by hand.
     const std::pair<std::function<void(triangle_batch&)>, std::function<void()>> forms[] = {
@@ -177,6 +174,12 @@ TEST(BatchPolyline, EveryFormRecordsWhatItsPlainFormDraws) {
         {[&](triangle_batch& b) { polyline(b, p, c, w, int(n), nullptr); }, [&] { polyline(p, c, w, int(n), nullptr); }},
         {[&](triangle_batch& b) { polyline(b, p, c, w, n); }, [&] { polyline(p, c, w, n); }},
         {[&](triangle_batch& b) { polyline(b, p, n, c[0], 3.0); }, [&] { polyline(p, n, c[0], 3.0); }},
+        {[&](triangle_batch& b) { polyline(b, v, c, fw.data(), int(n), nullptr); },
+         [&] { polyline(v, c, fw.data(), int(n), nullptr); }},
+        {[&](triangle_batch& b) { polyline(b, fxy.data(), c, fw.data(), n); }, [&] { polyline(fxy.data(), c, fw.data(), n); }},
+        {[&](triangle_batch& b) { polyline(b, arrays, c, w, n); }, [&] { polyline(arrays, c, w, n); }},
+        {[&](triangle_batch& b) { polyline(b, arrays, c, fw.data(), int(n)); }, [&] { polyline(arrays, c, fw.data(), n); }},
+        {[&](triangle_batch& b) { polyline(b, pairs, n, c[0], 3.0); }, [&] { polyline(pairs, n, c[0], 3.0); }},
     };
     for (size_t f = 0; f < std::size(forms); ++f) {
         triangle_batch got, want;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "polyline/anchor.h"
+#include "polyline/detail/pieces.h"
 #include "polyline/emission.h"
 #include "polyline/polyline.h"
 #include "polyline/thickness.h"

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,80 @@ TEST(CapExtent, SquareCapOnAZigzagReachesNoFartherThanItsExtent) {
         farthest = std::fmax(farthest, -(d.x * along.x + d.y * along.y));
     }
     EXPECT_LE(farthest, t + r + 1e-4);
+}
+
+// An exact reversal: the line runs from (342, 129) to (386, 384) and straight back, at the
+// line's end points, between the midpoints of a longer line, and in closed lines. Its joint
+// is a bevel or a half disc whatever the miter limit, and the band grants it nothing past the
+// segments' margin, even where the limit's switching cosine rounds to 1.
+struct reversal_case {
+    const char* name;
+    std::vector<Vec2> points;
+    bool closed;
+};
+
+const Vec2 reversal_start{342, 129}, reversal_joint{386, 384};
+
+const reversal_case reversals[] = {
+    {"three points", {reversal_start, reversal_joint, reversal_start}, false},
+    {"inside a longer line", {{300, 100}, reversal_start, reversal_joint, reversal_start, {300, 100}}, false},
+    {"closed", {{300, 100}, reversal_start, reversal_joint, reversal_start}, true},
+    // Closed, the turning point repeated: the fuzzer's finding, there 7,110 px out.
+    {"closed with the turn repeated", {reversal_start, reversal_joint, reversal_joint}, true},
+};
+
+polyline_opt reversal_options(double miter_limit, bool closed) {
+    polyline_opt opt = with_cap(LJ_miter, LC_fade, miter_limit);
+    opt.closed = closed;
+    return opt;
+}
+
+TEST(BandShape, AnExactReversalHasNoMiterAtAnyLimit) {
+    Point along = Point(reversal_joint) - Point(reversal_start);
+    along.normalize();
+    for (const reversal_case& c : reversals)
+        for (const double limit : {ostrel_default_miter_limit, 1e9, std::numeric_limits<double>::infinity()}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", miter limit " << limit);
+            const std::vector<double> widths(c.points.size(), 2.0);
+            const polyline_opt opt = reversal_options(limit, c.closed);
+            band::band_shape shape(c.points.data(), widths.data(), static_cast<int>(c.points.size()), &opt);
+            const double h = shape.half_reach();
+            // The bevel and the half disc reach h past the joint point; a rounded miter tip
+            // was drawn 128.9 px past it.
+            EXPECT_EQ(shape.outside(Point(reversal_joint) + along * h), 0);
+            EXPECT_GT(shape.outside(Point(reversal_joint) + along * 128.9), 100);
+        }
+}
+
+// A turn a hair short of a reversal keeps its miter under a large limit, and the band its
+// kite: the tip of a turn of 0.01 rad lies some 200 h past the joint.
+TEST(BandShape, ANearReversalKeepsItsKite) {
+    const std::vector<Vec2> points{{0, 0}, {100, 0}, {0, 1}};
+    const std::vector<double> widths(points.size(), 2.0);
+    const polyline_opt opt = with_cap(LJ_miter, LC_fade, 1e9);
+    band::band_shape shape(points.data(), widths.data(), static_cast<int>(points.size()), &opt);
+    EXPECT_EQ(shape.outside(Point(100 + 150 * shape.half_reach(), 0.5)), 0);
+}
+
+// The tessellator's side of it: under a limit whose switching cosine rounds to 1 (above about
+// 1.9e8), an exact reversal whose cosine comes out a hair below 1 keeps its miter, and the
+// tip, made by rounding, lands 128.9 px from the line. Disabled until the tessellator draws
+// a reversal as one; it is to pass then, as it stands.
+TEST(ExactReversal, DISABLED_KeepsToTheBandUnderAHugeMiterLimit) {
+    const message_handler previous = set_message_handler(nullptr);
+    for (const reversal_case& c : reversals)
+        for (const double limit : {1e9, std::numeric_limits<double>::infinity()}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", miter limit " << limit);
+            const int n = static_cast<int>(c.points.size());
+            const std::vector<double> widths(c.points.size(), 2.0);
+            const std::vector<Color> colors(c.points.size(), Color{0.2f, 0.4f, 0.6f, 1.0f});
+            const band::band_sink sink = band::drawn_through_band(c.points.data(), colors.data(), widths.data(), n,
+                                                                  reversal_options(limit, c.closed));
+            EXPECT_EQ(sink.non_finite, 0);
+            EXPECT_EQ(sink.outside, 0) << "the worst " << sink.worst << " px out at (" << sink.worst_x << ", "
+                                       << sink.worst_y << ")";
+        }
+    set_message_handler(previous);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, BandHolds, testing::ValuesIn(band::all_families),

@@ -35,7 +35,7 @@ constexpr std::size_t margin = 8 * 1024;
 constexpr std::size_t stated_stack = 16 * 1024;
 constexpr std::size_t margin = 8 * 1024;
 #else
-constexpr std::size_t stated_stack = 15 * 1024;
+constexpr std::size_t stated_stack = 15 * 1024 + 512;
 // For the thread's start-up and its thread-local storage, which glibc carves out of the
 // same allocation (some 5 KiB here), and the test's small sink.
 constexpr std::size_t margin = 8 * 1024;
@@ -66,10 +66,28 @@ line make_line(std::vector<Vec2> points, double width, signed char style, bool f
     return l;
 }
 
+// The deepest the tessellator's frames go (scripts/stack-depth reads the chain from the
+// compiler's call graph): beneath the piece's two holders, the knife that trims the cap of
+// the short arm of a near-reversal, down to its edge crossing, which calls into libm. A hairpin of three points takes that path at any width and joint style, with
+// the default options; fading and round caps end in different frames, the round ones deeper
+// in an unoptimised build.
+void add_deepest_cases(std::vector<line>& cases) {
+    const std::vector<Vec2> hairpin{{100, 100}, {500, 100}, {100, 101}};
+    line fading = make_line(hairpin, 400, LJ_miter, false);
+    fading.opt = polyline_opt{};
+    cases.push_back(fading);
+    line round_caps = fading;
+    round_caps.opt.cap = LC_round;
+    cases.push_back(round_caps);
+    cases.push_back(make_line(hairpin, 12, LJ_round, true));
+}
+
 // The cases that fill the most holders: hairpins of very wide round lines (the longest
-// arcs), short segments whose caps the knife cuts, and a long line of every joint style.
+// arcs), short segments whose caps the knife cuts, and a long line of every joint style;
+// and the deepest chain of frames.
 std::vector<line> largest_cases() {
     std::vector<line> cases;
+    add_deepest_cases(cases);
     cases.push_back(make_line({{0, 0}, {300, 0}, {0, 10}, {300, 20}}, 400, LJ_round, true));
     // The same hairpins closed and broken by a gap: drawn as one open run across the
     // closing segment.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "polyline/anchor.h"
+#include "polyline/detail/pieces.h"
 #include "polyline/thickness.h"
 #include "tests/support/draw_checks.h"
 #include "tests/support/recording_sink.h"

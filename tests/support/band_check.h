@@ -7,7 +7,8 @@
 // scaling; a cap fades over its cap vector, so h also covers the cap's length), the band is
 //   - every point within 2·h + 2 px of the polyline, and
 //   - at a joint drawn as a miter, every point within h / sin(θ/2) + 2 px of the joint point,
-//     θ being the angle between its two segments (the miter tip's reach).
+//     θ being the angle between its two segments (the miter tip's reach); an exact reversal
+//     is no miter, whatever the limit.
 // A closed line adds its closing segment, and its joints at the first and last points.
 // A point with a non-finite coordinate is a gap: only segments between two finite points
 // and joints of three finite points make up the band, the closing segment included.
@@ -195,11 +196,15 @@ private:
 
     // A miter is kept where the tessellator keeps it: below the cosine at which the line's
     // miter limit makes it a bevel. The angle is taken from the given points, as the pieces
-    // see it.
+    // see it. An exact reversal has no miter at any limit: its joint is the bevel or the
+    // half disc around the joint point, which the segments' margin holds. Told from the
+    // vectors as given, since once normalised their cosine may come out a hair below 1, and
+    // a limit whose switching cosine rounds to 1 would grant a kite of some 10^8 widths.
     void add_miter(const Vec2& a, const Vec2& joint, const Vec2& b) {
         if (!finite_point(a) || !finite_point(joint) || !finite_point(b)) return;
         Point u = Point(joint) - Point(a), w = Point(b) - Point(joint);
         if (u.length() <= meshpanel::ostrel_min_alw || w.length() <= meshpanel::ostrel_min_alw) return;
+        if (is_reversal(u, w)) return;
         u.normalize();
         w.normalize();
         const double cos_theta = -(u.x * w.x) - u.y * w.y;
@@ -208,6 +213,13 @@ private:
         const double s = std::sin(theta / 2);
         if (!(s > 0)) return;
         miters_.push_back({Point(joint), h_ / s + 2});
+    }
+
+    // The leaving segment runs straight back along the arriving one.
+    static bool is_reversal(const Point& arriving, const Point& leaving) {
+        const double cross = arriving.x * leaving.y - arriving.y * leaving.x;
+        const double dot = arriving.x * leaving.x + arriving.y * leaving.y;
+        return cross == 0 && dot < 0;
     }
 
     std::vector<seg> segments_;

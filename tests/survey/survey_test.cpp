@@ -1,0 +1,209 @@
+// The survey's own measuring tools, and a fixed subset of its lines held to today's figures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+#include "holder/vertex_sink.h"
+#include "survey/survey.h"
+
+namespace {
+
+using namespace survey;
+
+double sum(const std::vector<double>& v) {
+    double s = 0;
+    for (double x : v) s += x;
+    return s;
+}
+
+line straight(std::vector<Vec2> points, double width, signed char joint, signed char cap, bool closed = false) {
+    line l;
+    l.points = std::move(points);
+    l.widths.assign(l.points.size(), width);
+    l.colors.assign(l.points.size(), Color{0, 0, 0, 1});
+    l.opt.joint_style = joint;
+    l.opt.cap = cap;
+    l.opt.closed = closed;
+    return l;
+}
+
+constexpr double pi = 3.14159265358979323846;
+
+// The pixel covering [x, x + 1) x [y, y + 1) in the frame.
+std::size_t index(const frame& f, int x, int y) { return static_cast<std::size_t>(y - f.y0) * f.w + (x - f.x0); }
+
+// The exact stroke's ink is the area of the ideal shape, whatever the pixel grid.
+TEST(SurveyIdeal, InkIsTheAreaOfTheShape) {
+    using namespace meshpanel;
+    struct shape {
+        const char* what;
+        line l;
+        double area;
+    } cases[] = {
+        {"butt", straight({{10.3, 20.7}, {50.3, 20.7}}, 4, LJ_miter, LC_butt), 40 * 4},
+        {"square cap", straight({{10.3, 20.7}, {50.3, 20.7}}, 4, LJ_miter, LC_square), 44 * 4},
+        {"round cap", straight({{10.3, 20.7}, {50.3, 20.7}}, 4, LJ_miter, LC_round), 40 * 4 + pi * 4},
+        {"fading cap", straight({{10.3, 20.7}, {50.3, 20.7}}, 4, LJ_miter, LC_fade), 39 * 4},
+        // A right angle: two arms plus the square of the outer corner (miter), half of it
+        // (bevel), a quarter disc (round).
+        {"miter", straight({{10, 10}, {40, 10}, {40, 40}}, 6, LJ_miter, LC_butt), 30 * 6 + 30 * 6 - 9 + 9},
+        {"bevel", straight({{10, 10}, {40, 10}, {40, 40}}, 6, LJ_bevel, LC_butt), 30 * 6 + 30 * 6 - 9 + 4.5},
+        {"round", straight({{10, 10}, {40, 10}, {40, 40}}, 6, LJ_round, LC_butt), 30 * 6 + 30 * 6 - 9 + pi * 9 / 4},
+        // An exact reversal with round joints: the half disc, the arms one on the other.
+        {"reversal", straight({{10, 10}, {40, 10}, {20, 10}}, 6, LJ_round, LC_butt), 30 * 6 + pi * 9 / 2},
+        // A closed square, repeated first point dropped: the outer square less the inner one.
+        {"closed", straight({{10, 10}, {40, 10}, {40, 40}, {10, 40}, {10, 10}}, 2, LJ_miter, LC_butt, true), 32 * 32 - 28 * 28},
+    };
+    for (const shape& c : cases) {
+        const frame f = frame_of(c.l);
+        // Supersampling errs by a sliver of a pixel along each edge.
+        EXPECT_NEAR(sum(ideal_stroke(c.l, f).t), c.area, 0.25) << c.what;
+    }
+}
+
+// The exact coverage itself scores clean; each fault planted in it is found by its own rule
+// and no other.
+TEST(SurveyScore, EachPlantedFaultIsFoundByItsRule) {
+    using namespace meshpanel;
+    const line opaque = straight({{10, 20}, {60, 20}}, 4, LJ_miter, LC_butt);
+    line translucent = opaque;
+    translucent.alpha = 0.5;
+    // A cross: the second stroke comes back over the first far along the line.
+    line cross = straight({{10, 20}, {60, 20}, {60, 40}, {35, 40}, {35, 5}}, 4, LJ_miter, LC_butt);
+    cross.alpha = 0.5;
+    struct planted {
+        const char* what;
+        const line* l;
+        void (*plant)(std::vector<double>& cov, const frame& f);
+        int hole, spill, gap, dark;
+    };
+    const planted cases[] = {
+        {"clean", &opaque, [](std::vector<double>&, const frame&) {}, 0, 0, 0, 0},
+        // The centre row's pixel at x = 30 lies 2 px inside the edge.
+        {"hole", &opaque, [](std::vector<double>& c, const frame& f) { c[index(f, 30, 20)] = 0.5; }, 1, 0, 0, 0},
+        // Two pixels at 3.5 px above the line's edge.
+        {"spill", &opaque, [](std::vector<double>& c, const frame& f) { c[index(f, 30, 14)] = c[index(f, 31, 14)] = 0.3; },
+         0, 2, 0, 0},
+        // Nothing drawn over 10 px of the line: the probes there, and the core's pixels, are missing.
+        {"gap", &opaque,
+         [](std::vector<double>& c, const frame& f) {
+             for (int y = 17; y < 23; ++y)
+                 for (int x = 30; x < 40; ++x) c[index(f, x, y)] = 0;
+         },
+         20, 0, 9, 0},
+        // Drawn twice over where the pieces overlap: 1.6 of the single coverage.
+        {"dark", &translucent, [](std::vector<double>& c, const frame& f) { c[index(f, 30, 20)] = 1.6; }, 0, 0, 0, 1},
+        {"true crossing", &cross, [](std::vector<double>& c, const frame& f) { c[index(f, 35, 20)] = 2; }, 0, 0, 0, 0},
+    };
+    for (const planted& p : cases) {
+        const frame f = frame_of(*p.l);
+        const ideal exact = ideal_stroke(*p.l, f);
+        std::vector<double> cov = exact.t;
+        p.plant(cov, f);
+        const score s = score_line(*p.l, f, exact, cov);
+        EXPECT_EQ(s.hole, p.hole) << p.what;
+        EXPECT_EQ(s.spill, p.spill) << p.what;
+        EXPECT_EQ(s.gap, p.gap) << p.what;
+        EXPECT_EQ(s.dark, p.dark) << p.what;
+    }
+}
+
+// A quad split into two triangles covers every pixel centre once: a centre on the shared
+// diagonal or on the quad's own edges is neither lost nor blended twice.
+TEST(SurveyRaster, SharedEdgesAreFilledOnce) {
+    const frame f{0, 0, 8, 8};
+    // Corners on pixel centres, so that centres lie exactly on every edge and the diagonal.
+    const std::vector<float> xy = {1.5f, 1.5f, 6.5f, 1.5f, 6.5f, 6.5f, 1.5f, 1.5f, 6.5f, 6.5f, 1.5f, 6.5f};
+    const std::vector<float> rgba(24, 0.5f);
+    const drawn d = rasterise({{meshpanel::draw_triangles, xy, rgba}}, f);
+    for (double c : d.cover) EXPECT_TRUE(c == 0 || c == 0.5) << c;
+    // Of the 6 x 6 centres on and inside the quad, the top-left rule keeps 5 x 5.
+    EXPECT_EQ(std::count(d.cover.begin(), d.cover.end(), 0.5), 25);
+}
+
+// Today's figures for the fixed subset, family by family: lines with a visible defect (of the
+// 24 opaque), lines with dark pixels (of the 12 translucent), the mean MAE, and lines that
+// print a message. They are ceilings, a guard against regressions while the tessellator's
+// mends are under way: each mend lowers its families' rows to what it measures, until they
+// reach the targets (a defect on at most 2 % of lines, MAE at most 0.045, no messages).
+struct ceiling {
+    int family;
+    int defect_lines;
+    int dark_lines;
+    double mae;
+    int message_lines;
+};
+const ceiling ceilings[] = {
+    {fam_loops, 0, 4, 0.0207, 0},
+    {fam_polygons, 1, 5, 0.0242, 0},
+    {fam_charts, 9, 11, 0.0946, 24},
+    {fam_mouse, 13, 12, 0.0240, 17},
+    {fam_gps, 22, 12, 0.0392, 36},
+    {fam_brush, 21, 12, 0.0365, 20},
+    {fam_thin, 9, 5, 0.0792, 6},
+    {fam_glyphs, 3, 8, 0.0201, 0},
+    {fam_icons, 3, 4, 0.0361, 9},
+};
+constexpr int subset_lines = 36;  // every joint with every cap, opaque twice and translucent once
+constexpr std::uint64_t subset_seed = 1;
+
+struct figures {
+    int defect_lines = 0, dark_lines = 0, message_lines = 0, drawn = 0;
+    double mae = 0;
+};
+
+figures measure_family(int family) {
+    std::vector<score> scores(subset_lines);
+    std::vector<int> messages(subset_lines, 0);
+    std::vector<char> translucent(subset_lines, 0), drawn(subset_lines, 0);
+    std::atomic<int> next{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back([&] {
+            for (int i; (i = next++) < subset_lines;) {
+                const line l = make_line(family, i, subset_seed);
+                if (l.points.size() < 2) continue;
+                const frame f = frame_of(l);
+                const survey::drawn d = draw_line(default_geometry(), l, f);
+                scores[i] = score_line(l, f, ideal_stroke(l, f), over_alpha(l, d.cover));
+                messages[i] = d.messages;
+                translucent[i] = l.alpha < 1;
+                drawn[i] = 1;
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    figures out;
+    for (int i = 0; i < subset_lines; ++i) {
+        if (!drawn[i]) continue;
+        ++out.drawn;
+        if (translucent[i]) out.dark_lines += scores[i].dark > 0;
+        else out.defect_lines += scores[i].visible();
+        out.message_lines += messages[i] > 0;
+        out.mae += scores[i].mae();
+    }
+    if (out.drawn) out.mae /= out.drawn;
+    return out;
+}
+
+TEST(SurveySubset, NoFamilyDrawsWorseThanItsCeiling) {
+    for (const ceiling& c : ceilings) {
+        if (c.family == fam_glyphs && survey_fonts().empty()) {
+            std::printf("glyphs: skipped, no fonts (the survey is built without FreeType or DejaVu)\n");
+            continue;
+        }
+        const figures m = measure_family(c.family);
+        std::printf("%-9s defect lines %2d, dark lines %2d, MAE %.5f, message lines %2d\n", family_name(c.family),
+                    m.defect_lines, m.dark_lines, m.mae, m.message_lines);
+        EXPECT_EQ(m.drawn, subset_lines) << family_name(c.family);
+        EXPECT_LE(m.defect_lines, c.defect_lines) << family_name(c.family);
+        EXPECT_LE(m.dark_lines, c.dark_lines) << family_name(c.family);
+        EXPECT_LE(m.mae, c.mae) << family_name(c.family);
+        EXPECT_LE(m.message_lines, c.message_lines) << family_name(c.family);
+    }
+}
+
+}  // namespace
