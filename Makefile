@@ -12,6 +12,9 @@
 #   make docs        the API reference from the public headers, in build/package/docs/html
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# The builds below run make again, under CMake, and every make run from a make says which
+# folder it enters and leaves: hundreds of lines around the output that matters.
+MAKEFLAGS += --no-print-directory
 SCREENSHOT ?= build/meshpanel.png
 PLAYGROUND_SCREENSHOT ?= build/meshpanel-playground.png
 GALLERY_SCREENSHOT ?= build/polyline_gallery.png

@@ -11,6 +11,7 @@
 
 #include "geometry/color.h"
 #include "polyline/polyline.h"
+#include "tools/first_frame.h"
 
 using namespace meshpanel;
 
@@ -155,8 +156,18 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--compact") == 0) gallery_geometry = LG_compact;
+    // --first-frame switches only for the project's tests and scripts, which wait for the
+    // first frame; other words are ignored, as they always were.
+    first_frame_watch first_frame;
+    for (int arg = 1; arg < argc; ++arg) {
+        if (std::strcmp(argv[arg], "--compact") == 0)
+            gallery_geometry = LG_compact;
+        else
+            parse_first_frame_switch(argv[arg], first_frame.action);
+    }
     gallery_window window;
     window.show();
+    first_frame.window = &window;
+    watch_first_frame(first_frame);
     return Fl::run();
 }

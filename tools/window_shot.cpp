@@ -24,7 +24,9 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    double timeout_s = 30;
+    // A limit for a program that is stuck, not a slow one: a loaded machine, or a program under
+    // valgrind, can take minutes to map and draw its window.
+    double timeout_s = 300;
     bool close_after = false;
     int arg = 1;
     for (; arg < argc && std::strncmp(argv[arg], "--", 2) == 0; ++arg) {

@@ -137,9 +137,10 @@ TEST(meshpanel_program, shows_the_scene_and_exits_with_0_when_its_window_is_clos
     if (!connection || !display_available()) GTEST_SKIP() << "no X display";
     Display* const display = connection.get();
 
-    child_program program(MESHPANEL_PATH);
+    child_program program(MESHPANEL_PATH, {"--report-first-frame"});
     ASSERT_GT(program.pid, 0) << "cannot start " << MESHPANEL_PATH;
-    const Window window = wait_for_window(display, title, 30);
+    ASSERT_TRUE(program.wait_for_line("first frame drawn")) << "meshpanel never said its first frame was drawn";
+    const Window window = wait_for_window(display, title, patient_wait_s);
     ASSERT_NE(window, None) << "no window titled \"" << title << "\"";
 
     int w = 0, h = 0;
@@ -148,10 +149,10 @@ TEST(meshpanel_program, shows_the_scene_and_exits_with_0_when_its_window_is_clos
     EXPECT_EQ(h, 200);
 
     // The test runs on a display of its own (see CMakeLists.txt): no other window can hide
-    // this one from the capture, and the window is never moved, so the first settled
-    // capture is the program's drawn scene rather than a half-exposed frame.
+    // this one from the capture, and the window is never moved, so once the program has
+    // drawn its first frame the first settled capture is that frame.
     x11_image image;
-    const bool drawn = wait_until_drawn(display, window, 30, image);
+    const bool drawn = wait_until_drawn(display, window, patient_wait_s, image);
     if (image.width > 0)
         write_png_rgb(std::string(MESHPANEL_ARTIFACT_DIR) + "/meshpanel_window.png", image.width, image.height,
                       image.rgb.data());
@@ -162,7 +163,7 @@ TEST(meshpanel_program, shows_the_scene_and_exits_with_0_when_its_window_is_clos
 
     ASSERT_TRUE(close_window(display, window)) << "the window does not take WM_DELETE_WINDOW";
     int status = 0;
-    ASSERT_TRUE(program.wait_exit(30, status)) << "meshpanel still runs after its window was closed";
+    ASSERT_TRUE(program.wait_exit(status)) << "meshpanel still runs after its window was closed";
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }

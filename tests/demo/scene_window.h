@@ -40,7 +40,8 @@ public:
     bool draw_once() {
         const int before = draws;
         redraw();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        // Minutes, not seconds: only a display that never draws should reach it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
         while (draws == before && std::chrono::steady_clock::now() < deadline) Fl::wait(0.05);
         return draws > before;
     }

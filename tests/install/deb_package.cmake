@@ -122,8 +122,19 @@ endif()
 # meshpanel package is installed, which this must not replace. The packages are removed
 # again whatever the consumer does.
 execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
-execute_process(COMMAND dpkg-query -W -f=\${db:Status-Abbrev}\\n libmeshpanel-dev libmeshpanel0
-                OUTPUT_VARIABLE status ERROR_QUIET)
+set(status "")
+if(SYSTEM_INSTALL AND uid STREQUAL "0")
+  # Two test runs on one machine (two builds or checkouts) would install and remove the same
+  # packages under each other: the check, the install, the consumers and the removal run
+  # under one lock, each run in its turn, for as long as the other takes. (Held until this
+  # script ends: a lock guarded by the file makes CMake 3.25 crash in script mode.)
+  file(LOCK /run/lock/meshpanel-deb-package.lock GUARD PROCESS TIMEOUT 600 RESULT_VARIABLE locked)
+  if(NOT locked EQUAL 0)
+    message(FATAL_ERROR "the lock for installing the packages: ${locked}")
+  endif()
+  execute_process(COMMAND dpkg-query -W -f=\${db:Status-Abbrev}\\n libmeshpanel-dev libmeshpanel0
+                  OUTPUT_VARIABLE status ERROR_QUIET)
+endif()
 if(NOT SYSTEM_INSTALL OR NOT uid STREQUAL "0" OR status MATCHES "(^|\n)ii")
   message(STATUS "the packages were checked unpacked; installing them needs root, the native "
                  "release build and no meshpanel package installed")
@@ -132,9 +143,27 @@ endif()
 # dpkg -i and -r refuse to run unless ldconfig and start-stop-daemon are on PATH, and those
 # live in the sbin folders, which a root shell's PATH does not always name (su without -).
 set(ENV{PATH} "$ENV{PATH}:/usr/local/sbin:/usr/sbin:/sbin")
+# dpkg refuses at once while another dpkg or apt holds its lock (anything else installing on
+# the machine meanwhile): it is asked again until the lock is free. The limit is for a lock
+# that is never let go.
+function(dpkg_when_free result_var out_var)
+  string(TIMESTAMP start "%s")
+  set(again ON)
+  while(again)
+    execute_process(COMMAND dpkg ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    string(TIMESTAMP now "%s")
+    math(EXPR waited "${now} - ${start}")
+    if(result EQUAL 0 OR NOT out MATCHES "locked by another process|database is locked" OR waited GREATER 600)
+      set(again OFF)
+    else()
+      execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1)
+    endif()
+  endwhile()
+  set(${result_var} ${result} PARENT_SCOPE)
+  set(${out_var} "${out}" PARENT_SCOPE)
+endfunction()
 # A failed dpkg -i may still leave a package half installed: it is removed all the same.
-execute_process(COMMAND dpkg -i ${debs} RESULT_VARIABLE installed OUTPUT_VARIABLE install_out
-                ERROR_VARIABLE install_out)
+dpkg_when_free(installed install_out -i ${debs})
 set(consumers package pkg-config)
 if(NOT installed EQUAL 0)
   set(consumers)
@@ -149,9 +178,8 @@ foreach(via ${consumers})
     list(APPEND failures ${via})
   endif()
 endforeach()
-execute_process(COMMAND dpkg -r libmeshpanel-diagnostics-dev libmeshpanel-diagnostics0 libmeshpanel-dev
-                        libmeshpanel0
-                RESULT_VARIABLE removed OUTPUT_VARIABLE out ERROR_VARIABLE out)
+dpkg_when_free(removed out -r libmeshpanel-diagnostics-dev libmeshpanel-diagnostics0 libmeshpanel-dev
+               libmeshpanel0)
 if(NOT installed EQUAL 0)
   message(FATAL_ERROR "dpkg -i failed (${installed}):\n${install_out}")
 endif()

@@ -43,11 +43,12 @@ protected:
         int event_base, error_base, major, minor;
         ASSERT_TRUE(XTestQueryExtension(display, &event_base, &error_base, &major, &minor)) << "no XTest";
         program = std::make_unique<child_program>(
-            PLAYGROUND_PATH, std::initializer_list<std::string>{"--save-to", png_path});
+            PLAYGROUND_PATH, std::initializer_list<std::string>{"--save-to", png_path, "--report-first-frame"});
         ASSERT_GT(program->pid, 0) << "cannot start " << PLAYGROUND_PATH;
-        window = wait_for_window(display, title, 30);
+        ASSERT_TRUE(program->wait_for_line("first frame drawn")) << "the window was never drawn";
+        window = wait_for_window(display, title, patient_wait_s);
         ASSERT_NE(window, None) << "no window titled \"" << title << "\"";
-        ASSERT_TRUE(wait_until_drawn(display, window, 30, image)) << "the window was never drawn";
+        ASSERT_TRUE(wait_until_drawn(display, window, patient_wait_s, image)) << "the window never settled";
         ASSERT_EQ(image.width, window_w);
         ASSERT_EQ(image.height, window_h);
         XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
@@ -101,15 +102,16 @@ protected:
         if (expect_change) settle(XKeysymToString(sym));
     }
 
-    // Captures until the picture differs from the last one and has stopped changing.
+    // Captures until the picture differs from the last one and has stopped changing. The
+    // limit is for a program that does not answer at all, not for a slow one.
     void settle(const char* what) {
         const x11_image before = image;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(patient_wait_s);
         while (std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
             x11_image now;
             if (!capture_window(display, window, now) || now == before) continue;
-            if (wait_until_drawn(display, window, 10, image)) return;
+            if (wait_until_drawn(display, window, patient_wait_s, image)) return;
         }
         ADD_FAILURE() << "the window did not change after " << what;
     }
@@ -275,14 +277,13 @@ bool png_of_size(const std::string& path, int w, int h) {
 TEST_F(playground, p_saves_the_window_as_a_png_and_closing_the_window_ends_it_with_0) {
     std::remove(png_path.c_str());
     key('p', false);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!png_of_size(png_path, window_w, window_h) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The program says so once the file is written and closed.
+    EXPECT_TRUE(program->wait_for_line("saved " + png_path)) << "no word that " << png_path << " was saved";
     EXPECT_TRUE(png_of_size(png_path, window_w, window_h)) << png_path;
 
     ASSERT_TRUE(close_window(display, window)) << "the window does not take WM_DELETE_WINDOW";
     int status = 0;
-    ASSERT_TRUE(program->wait_exit(30, status)) << "still running after its window was closed";
+    ASSERT_TRUE(program->wait_exit(status)) << "still running after its window was closed";
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }

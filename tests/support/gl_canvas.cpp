@@ -61,7 +61,8 @@ pixel_image render_in_window(int w, int h, const std::function<void()>& draw) {
     win.image = &image;
     win.show();
     win.redraw();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // The draw callback is the signal; the limit is only for a display that never draws.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
     while (win.image && std::chrono::steady_clock::now() < deadline) Fl::wait(0.05);
     win.hide();
     Fl::check();
