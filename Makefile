@@ -3,7 +3,7 @@
 #   make playground  the same for meshpanel-playground, make gallery for the polyline gallery
 #   make pictures    the README's pictures in docs/, each drawn under a private Xvfb
 #   make test        install the rest, build and run every test: native, 32-bit x86, clang,
-#                    sanitizers, unoptimised, then each fuzz target for 30 s
+#                    sanitizers, unoptimised, then each fuzz target for 10,000 inputs
 #   make fuzz        each fuzz target for FUZZ_SECONDS (default 300)
 #   make bench       the benchmarks and the table against the peer
 #   make survey      the picture on realistic lines against the exact stroke and Cairo, with
@@ -85,7 +85,7 @@ pictures: rundeps
 
 test: deps
 	JOBS=$(JOBS) scripts/test-all release i386 clang sanitize dev
-	JOBS=$(JOBS) FUZZ_SEED=1 scripts/fuzz-all 30
+	JOBS=$(JOBS) FUZZ_SEED=1 FUZZ_RUNS=10000 scripts/fuzz-all
 
 fuzz: deps
 	JOBS=$(JOBS) scripts/fuzz-all $(FUZZ_SECONDS)
