@@ -28,20 +28,11 @@
 #include "holder/vertex_array_holder.h"
 #include "holder/vertex_sink.h"
 #include "polyline/batch_polyline.h"
+#include "tests/support/digest.h"
 
 using namespace meshpanel;
 
 namespace {
-
-// FNV-1a over bytes.
-struct digest {
-    std::uint64_t h = 0xCBF29CE484222325u;
-    void bytes(const void* p, std::size_t n) {
-        const unsigned char* b = static_cast<const unsigned char*>(p);
-        for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 0x100000001B3u;
-    }
-    void word(std::uint64_t w) { bytes(&w, sizeof w); }
-};
 
 struct digest_sink : vertex_sink {
     digest* d = nullptr;
