@@ -133,7 +133,8 @@ struct tally {
             const bool is_cairo = g == geometries;
             figures& t = is_cairo ? cairo : mine[g];
             const score& s = is_cairo ? r.cairo : r.mine[g];
-            if (r.translucent) t.dark += s.dark > 0, t.seamed += s.seamed();
+            t.seamed += s.seamed();
+            if (r.translucent) t.dark += s.dark > 0;
             else t.visible += s.visible();
             t.worst_seam = std::max(t.worst_seam, s.seam);
             t.mae += s.mae();
@@ -155,7 +156,7 @@ void print_header(const char* first, const std::vector<named_geometry>& gs) {
             head += " " + std::string(g ? "" : std::string(what) + ": ") + gs[g].name + " |";
             rule += "---|";
         }
-        if (std::strcmp(what, "seam") != 0 && std::strcmp(what, "messages") != 0) head += " Cairo |", rule += "---|";
+        if (std::strcmp(what, "messages") != 0) head += " Cairo |", rule += "---|";
     }
     std::printf("%s\n%s\n", head.c_str(), rule.c_str());
 }
@@ -168,7 +169,7 @@ void print_row(const char* name, const tally& t, int geometries) {
     };
     each([&](const figures& x) { std::printf(" %5.1f %% |", pct(x.visible, t.opaque)); }, true);
     each([&](const figures& x) { std::printf(" %5.1f %% |", pct(x.dark, t.translucent)); }, true);
-    each([&](const figures& x) { std::printf(" %5.1f %% |", pct(x.seamed, t.translucent)); }, false);
+    each([&](const figures& x) { std::printf(" %5.1f %% |", pct(x.seamed, t.lines)); }, true);
     each([&](const figures& x) { std::printf(" %.4f |", t.lines ? x.mae / t.lines : 0); }, true);
     each([&](const figures& x) { std::printf(" %5.1f %% |", pct(x.messages, t.lines)); }, false);
     std::printf("\n");
@@ -295,8 +296,8 @@ int main(int argc, char** argv) {
         }
 
     std::printf("%d lines a family, seed %llu: share of opaque lines with a visible defect, share of translucent "
-                "lines with dark pixels and with a joint seam (a joint pixel over 0.02 darker than the darkest side "
-                "pixel), mean absolute error of coverage near the stroke, lines that printed a message; \"all\" "
+                "lines with dark pixels, share of lines with a joint seam (a joint pixel over 0.02 darker than the "
+                "darkest side pixel, among those the exact stroke covers whole), mean absolute error of coverage near the stroke, lines that printed a message; \"all\" "
                 "leaves out the plain lines\n\n",
                 o.lines, static_cast<unsigned long long>(o.seed));
     print_header("family", gs);

@@ -58,7 +58,8 @@ int gaps(const stroke_path& path, const frame& f, const ideal& exact, const std:
 }
 
 // Pixels within w/2 + 1 of a joint against those along the sides, farther than that from
-// every point; where the line crosses itself neither counts.
+// every point; where the line crosses itself neither counts. With no side pixel, the bar is
+// single coverage.
 double seam_excess(const stroke_path& path, const frame& f, const ideal& exact, const std::vector<double>& cov) {
     enum : unsigned char { side, near_end, near_joint };
     std::vector<unsigned char> where(f.size(), side);
@@ -78,11 +79,13 @@ double seam_excess(const stroke_path& path, const frame& f, const ideal& exact, 
                 w = std::max<unsigned char>(w, joint ? near_joint : near_end);
             }
     }
+    // Only pixels the exact stroke covers whole: at the edge a joint's coverage truly differs
+    // from a side's, and a side of mere fringe pixels would make any joint look dark.
     double joint_max = -1, side_max = -1;
     for (std::size_t i = 0; i < f.size(); ++i) {
-        if (exact.crossing[i]) continue;
+        if (exact.crossing[i] || exact.t[i] < 1 - 1e-9) continue;
         if (where[i] == near_joint) joint_max = std::max(joint_max, cov[i]);
-        else if (where[i] == side && (exact.t[i] > 0 || cov[i] > 0)) side_max = std::max(side_max, cov[i]);
+        else if (where[i] == side) side_max = std::max(side_max, cov[i]);
     }
     if (joint_max < 0) return 0;
     return std::max(0.0, joint_max - (side_max < 0 ? 1.0 : side_max));

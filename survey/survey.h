@@ -142,8 +142,9 @@ struct score {
     double abs_error = 0;                         // |min(cov, 1) - t| summed over the frame
     int near = 0;                                 // pixels within 2 px of the ideal stroke
     // How far the darkest pixel near a joint lies above the darkest along the sides, away
-    // from every point (1, single coverage, when none are that far): a translucent line's
-    // seam where its pieces meet. Opaque lines never exceed 1, so only translucent ones show it.
+    // from every point (1, single coverage, when none are that far), both among the pixels
+    // the exact stroke covers whole: a translucent line's seam where its pieces meet, or an
+    // opaque line's joint drawn full between faint sides.
     double seam = 0;
     bool visible() const { return hole + spill + gap > 0; }
     bool seamed() const { return seam > 0.02; }

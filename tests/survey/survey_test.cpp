@@ -207,9 +207,10 @@ figures measure_family(const geometry& g, int family) {
     for (int i = 0; i < subset_lines; ++i) {
         if (!drawn[i]) continue;
         ++out.drawn;
-        if (translucent[i]) out.dark_lines += scores[i].dark > 0, out.seam_lines += scores[i].seamed();
+        if (translucent[i]) out.dark_lines += scores[i].dark > 0;
         else out.defect_lines += scores[i].visible();
         out.message_lines += messages[i] > 0;
+        out.seam_lines += scores[i].seamed();
         out.mae += scores[i].mae();
     }
     if (out.drawn) out.mae /= out.drawn;
@@ -234,7 +235,7 @@ TEST(SurveySubset, NoFamilyDrawsWorseThanItsCeiling) {
 }
 
 // The compact geometry's figures for the same subset, the plain lines too: lines with a
-// visible defect (of 24), with dark pixels and with a joint seam (of 12), and the mean MAE.
+// visible defect (of 24), with dark pixels (of 12), with a joint seam (of 36), and the mean MAE.
 // Ceilings again, for a geometry of its own: it prints no message on any of these lines.
 struct compact_ceiling {
     int family;
@@ -244,16 +245,16 @@ struct compact_ceiling {
     double mae;
 };
 const compact_ceiling compact_ceilings[] = {
-    {fam_loops, 1, 1, 3, 0.0169},
-    {fam_polygons, 5, 0, 1, 0.0147},
+    {fam_loops, 1, 1, 1, 0.0169},
+    {fam_polygons, 5, 0, 0, 0.0147},
     {fam_charts, 11, 7, 7, 0.0248},
-    {fam_mouse, 17, 11, 11, 0.0209},
+    {fam_mouse, 17, 11, 9, 0.0209},
     {fam_gps, 3, 12, 2, 0.0254},
     {fam_brush, 16, 11, 11, 0.0173},
-    {fam_thin, 0, 1, 1, 0.0135},
-    {fam_glyphs, 4, 2, 3, 0.0154},
-    {fam_icons, 0, 0, 4, 0.0079},
-    {fam_plain, 0, 1, 1, 0.0080},
+    {fam_thin, 0, 1, 0, 0.0135},
+    {fam_glyphs, 4, 2, 2, 0.0154},
+    {fam_icons, 0, 0, 0, 0.0079},
+    {fam_plain, 0, 1, 0, 0.0080},
 };
 
 TEST(SurveySubset, TheCompactGeometryDrawsNoWorseThanItsCeiling) {
