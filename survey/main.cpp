@@ -31,6 +31,7 @@ struct result {
     signed char joint = 0;
     bool translucent = false;
     std::string kind;
+    double width = 0;  // the widest point's
     score mine[max_geometries], cairo;
     int messages[max_geometries] = {};
     bool drawn = false;  // false: the generator made no line (the glyph family without fonts)
@@ -99,6 +100,7 @@ result measure(const std::vector<named_geometry>& gs, int family, int index, std
     r.family = family, r.index = index, r.joint = l.opt.joint_style, r.translucent = l.alpha < 1, r.kind = l.kind;
     if (l.points.size() < 2) return r;
     r.drawn = true;
+    r.width = *std::max_element(l.widths.begin(), l.widths.end());
     const frame f = frame_of(l);
     const ideal exact = ideal_stroke(l, f);
     for (std::size_t g = 0; g < gs.size(); ++g) {
@@ -286,7 +288,8 @@ int main(int argc, char** argv) {
     if (o.list)
         for (const result& r : results) {
             if (!r.drawn) continue;
-            std::printf("%s:%d %s%s:", family_name(r.family), r.index, r.kind.c_str(), r.translucent ? " (translucent)" : "");
+            std::printf("%s:%d %s%s, width %.2f:", family_name(r.family), r.index, r.kind.c_str(),
+                        r.translucent ? " (translucent)" : "", r.width);
             for (int g = 0; g <= ng; ++g) {
                 const score& m = g < ng ? r.mine[g] : r.cairo;
                 std::printf(" %s %d %d %d %d %.3f %.4f%s", g < ng ? gs[g].name : "Cairo", m.hole, m.spill, m.gap, m.dark,
