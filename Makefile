@@ -6,8 +6,8 @@
 #                    sanitizers, unoptimised, then each fuzz target for 10,000 inputs
 #   make fuzz        each fuzz target for FUZZ_SECONDS (default 300)
 #   make bench       the benchmarks and the table against the peer
-#   make survey      the picture on realistic lines against the exact stroke and Cairo, with
-#                    crops of the worst lines in build/survey
+#   make survey      the picture of both geometries on realistic lines against the exact stroke
+#                    and Cairo, with crops of the worst lines in build/survey
 #   make deb         the Debian packages of the shared libraries and headers, in build/package
 #   make docs        the API reference from the public headers, in build/package/docs/html
 

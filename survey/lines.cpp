@@ -44,7 +44,7 @@ struct rng {
     const T& pick(const T (&a)[N]) { return a[next() % N]; }
 };
 
-const char* const names[family_count] = {"loops", "polygons", "charts", "mouse", "gps", "brush", "thin", "glyphs", "icons"};
+const char* const names[family_count] = {"loops", "polygons", "charts", "mouse", "gps", "brush", "thin", "glyphs", "icons", "plain"};
 
 Color hue_color(double hue, double alpha) {
     float r, g, b;
@@ -427,6 +427,37 @@ void icons(line& l, rng& r) {
     uniform_style(l, r.pick({0.5, 1.0, 1.0, 1.5, 2.0, 4.0, 8.0}), r);
 }
 
+void plain(line& l, rng& r) {
+    const double cx = 200 + r.uniform(-1, 1), cy = 200 + r.uniform(-1, 1);
+    std::vector<Vec2>& p = l.points;
+    const int kind = r.integer(0, 2);
+    if (kind == 0) {
+        l.kind = "straight line";
+        const double len = r.uniform(20, 300), a = r.uniform(0, 2 * pi);
+        p.push_back({cx - len / 2 * std::cos(a), cy - len / 2 * std::sin(a)});
+        p.push_back({cx + len / 2 * std::cos(a), cy + len / 2 * std::sin(a)});
+    } else if (kind == 1) {
+        l.kind = "circle";
+        const double rad = r.uniform(10, 150);
+        const int n = std::max(8, static_cast<int>(2 * pi * rad / r.uniform(2, 10)));
+        for (int i = 0; i < n; ++i) p.push_back({cx + rad * std::cos(2 * pi * i / n), cy + rad * std::sin(2 * pi * i / n)});
+        l.opt.closed = true;
+    } else {
+        l.kind = "zigzag";
+        // Arms long beside the width, turning 30 to 150 degrees each way.
+        const int n = r.integer(3, 12);
+        const double arm = r.uniform(25, 60), turn = r.uniform(30, 150) * pi / 180, heading = r.uniform(0, 2 * pi);
+        Vec2 q{cx - arm * n / 4, cy};
+        p.push_back(q);
+        for (int i = 0; i < n; ++i) {
+            const double a = heading + (i % 2 ? turn / 2 : -turn / 2);
+            q = {q.x + arm * std::cos(a), q.y + arm * std::sin(a)};
+            p.push_back(q);
+        }
+    }
+    uniform_style(l, r.log_uniform(0.5, 20), r);
+}
+
 std::uint64_t mix(std::uint64_t seed, int family, int index) {
     rng r{seed ^ (0x51ED27ull * static_cast<std::uint64_t>(family + 1)) ^ (static_cast<std::uint64_t>(index) << 20)};
     r.next();
@@ -470,6 +501,7 @@ line make_line(int family, int index, std::uint64_t seed) {
         case fam_thin: thin(l, r); break;
         case fam_glyphs: glyphs(l, r); break;
         case fam_icons: icons(l, r); break;
+        case fam_plain: plain(l, r); break;
         default: break;
     }
     return l;

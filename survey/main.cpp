@@ -1,6 +1,6 @@
-// The survey program: every family's lines drawn by meshpanel and stroked by Cairo, scored
-// against the exact stroke; prints the table and writes enlarged crops of the worst lines.
-//   survey [--lines N] [--seed S] [--jobs J] [--out DIR] [--family NAME] [--geometry NAME]
+// The survey program: every family's lines drawn by both of meshpanel's geometries and stroked by Cairo,
+// scored against the exact stroke; prints the table and writes enlarged crops of the worst lines.
+//   survey [--lines N] [--seed S] [--jobs J] [--out DIR] [--family NAME] [--geometry pieces|compact|both]
 //          [--line FAMILY:INDEX [--cairo-defects]] [--list]
 // --list prints every line's figures before the table; --line scores one line and writes its
 // crop, around Cairo's defects instead of meshpanel's with --cairo-defects.
@@ -24,13 +24,16 @@ namespace {
 
 using namespace survey;
 
+constexpr int max_geometries = 2;
+
 struct result {
     int family = 0, index = 0;
     signed char joint = 0;
     bool translucent = false;
     std::string kind;
-    score mine, cairo;
-    int messages = 0;
+    double width = 0;  // the widest point's
+    score mine[max_geometries], cairo;
+    int messages[max_geometries] = {};
     bool drawn = false;  // false: the generator made no line (the glyph family without fonts)
 };
 
@@ -40,7 +43,7 @@ struct options {
     int jobs = 0;
     std::string out = "build/survey";
     int family = -1;
-    std::string geometry = "default";
+    std::string geometry = "both";
     int only_family = -1, only_index = -1;
     bool list = false;
     bool cairo_defects = false;  // the crop's last panel and window follow Cairo's defects
@@ -49,7 +52,7 @@ struct options {
 [[noreturn]] void usage() {
     std::fprintf(stderr,
                  "usage: survey [--lines N] [--seed S] [--jobs J] [--out DIR] [--family NAME] "
-                 "[--geometry NAME] [--line FAMILY:INDEX [--cairo-defects]] [--list]\n");
+                 "[--geometry pieces|compact|both] [--line FAMILY:INDEX [--cairo-defects]] [--list]\n");
     std::exit(2);
 }
 
@@ -82,17 +85,29 @@ options parse(int argc, char** argv) {
     return o;
 }
 
-result measure(const geometry& g, int family, int index, std::uint64_t seed) {
+// The geometries drawn, in the table's order: one by name, or both.
+std::vector<named_geometry> chosen(const std::string& name) {
+    std::vector<named_geometry> out;
+    for (const named_geometry& n : geometries())
+        if (name == "both" || name == n.name) out.push_back(n);
+    if (out.empty()) usage();
+    return out;
+}
+
+result measure(const std::vector<named_geometry>& gs, int family, int index, std::uint64_t seed) {
     const line l = make_line(family, index, seed);
     result r;
     r.family = family, r.index = index, r.joint = l.opt.joint_style, r.translucent = l.alpha < 1, r.kind = l.kind;
     if (l.points.size() < 2) return r;
     r.drawn = true;
+    r.width = *std::max_element(l.widths.begin(), l.widths.end());
     const frame f = frame_of(l);
     const ideal exact = ideal_stroke(l, f);
-    const drawn d = draw_line(g, l, f);
-    r.messages = d.messages;
-    r.mine = score_line(l, f, exact, over_alpha(l, d.cover));
+    for (std::size_t g = 0; g < gs.size(); ++g) {
+        const drawn d = draw_line(gs[g].draw, l, f);
+        r.messages[g] = d.messages;
+        r.mine[g] = score_line(l, f, exact, over_alpha(l, d.cover));
+    }
     r.cairo = score_line(l, f, exact, cairo_cover(l, f));
     return r;
 }
@@ -100,57 +115,84 @@ result measure(const geometry& g, int family, int index, std::uint64_t seed) {
 // What a line is judged by: opaque, its visible defects; translucent, its dark pixels.
 int badness(const result& r, const score& s) { return r.translucent ? s.dark : s.hole + s.spill + s.gap; }
 
+// One geometry's figures over a set of lines, or Cairo's.
+struct figures {
+    int visible = 0, dark = 0, seamed = 0, messages = 0;
+    double mae = 0, worst_seam = 0;
+    const result* worst = nullptr;    // opaque, by visible defect pixels
+    const result* darkest = nullptr;  // translucent, by dark pixels
+};
+
 struct tally {
-    int opaque = 0, translucent = 0, mine_visible = 0, cairo_visible = 0, mine_dark = 0, cairo_dark = 0;
-    int lines = 0, messages = 0;
-    double mine_mae = 0, cairo_mae = 0;
-    const result* worst = nullptr;              // opaque, by visible defect pixels
-    const result* darkest = nullptr;            // translucent, by dark pixels
+    int geometries = 1;
+    int opaque = 0, translucent = 0, lines = 0;
+    figures mine[max_geometries], cairo;
     void add(const result& r) {
         if (!r.drawn) return;
         ++lines;
-        if (r.translucent) {
-            ++translucent;
-            mine_dark += r.mine.dark > 0, cairo_dark += r.cairo.dark > 0;
-        } else {
-            ++opaque;
-            mine_visible += r.mine.visible(), cairo_visible += r.cairo.visible();
+        (r.translucent ? translucent : opaque) += 1;
+        for (int g = 0; g <= geometries; ++g) {
+            const bool is_cairo = g == geometries;
+            figures& t = is_cairo ? cairo : mine[g];
+            const score& s = is_cairo ? r.cairo : r.mine[g];
+            t.seamed += s.seamed();
+            if (r.translucent) t.dark += s.dark > 0;
+            else t.visible += s.visible();
+            t.worst_seam = std::max(t.worst_seam, s.seam);
+            t.mae += s.mae();
+            if (is_cairo) continue;
+            t.messages += r.messages[g] > 0;
+            const result*& best = r.translucent ? t.darkest : t.worst;
+            if (!best || badness(r, s) > badness(*best, best->mine[g])) best = &r;
         }
-        messages += r.messages > 0;
-        mine_mae += r.mine.mae(), cairo_mae += r.cairo.mae();
-        const result*& best = r.translucent ? darkest : worst;
-        if (!best || badness(r, r.mine) > badness(*best, best->mine)) best = &r;
     }
 };
 
 double pct(int a, int b) { return b ? 100.0 * a / b : 0.0; }
 
-void print_row(const char* name, const tally& t, bool with_worst) {
-    std::printf("| %-9s | %5d | %5.1f %% | %5.1f %% | %5.1f %% | %5.1f %% | %.4f | %.4f | %5.1f %% |", name, t.lines,
-                pct(t.mine_visible, t.opaque), pct(t.cairo_visible, t.opaque), pct(t.mine_dark, t.translucent),
-                pct(t.cairo_dark, t.translucent), t.lines ? t.mine_mae / t.lines : 0, t.lines ? t.cairo_mae / t.lines : 0,
-                pct(t.messages, t.lines));
-    if (with_worst && t.worst) {
-        const score& s = t.worst->mine;
-        std::printf(" %s:%d %s, %d px (hole %d, spill %d, gap %d) |", family_name(t.worst->family), t.worst->index,
-                    t.worst->kind.c_str(), s.hole + s.spill + s.gap, s.hole, s.spill, s.gap);
-    } else if (with_worst) {
-        std::printf(" |");
+// The table's columns: each figure for every geometry drawn, then Cairo's where it has one.
+void print_header(const char* first, const std::vector<named_geometry>& gs) {
+    std::string head = std::string("| ") + first + " | lines |", rule = "|---|---|";
+    for (const char* what : {"defect", "dark", "seam", "MAE", "messages"}) {
+        for (std::size_t g = 0; g < gs.size(); ++g) {
+            head += " " + std::string(g ? "" : std::string(what) + ": ") + gs[g].name + " |";
+            rule += "---|";
+        }
+        if (std::strcmp(what, "messages") != 0) head += " Cairo |", rule += "---|";
     }
+    std::printf("%s\n%s\n", head.c_str(), rule.c_str());
+}
+
+void print_row(const char* name, const tally& t, int geometries) {
+    std::printf("| %-9s | %5d |", name, t.lines);
+    auto each = [&](auto cell, bool with_cairo) {
+        for (int g = 0; g < geometries; ++g) cell(t.mine[g]);
+        if (with_cairo) cell(t.cairo);
+    };
+    each([&](const figures& x) { std::printf(" %5.1f %% |", pct(x.visible, t.opaque)); }, true);
+    each([&](const figures& x) { std::printf(" %5.1f %% |", pct(x.dark, t.translucent)); }, true);
+    each([&](const figures& x) { std::printf(" %5.1f %% |", pct(x.seamed, t.lines)); }, true);
+    each([&](const figures& x) { std::printf(" %.4f |", t.lines ? x.mae / t.lines : 0); }, true);
+    each([&](const figures& x) { std::printf(" %5.1f %% |", pct(x.messages, t.lines)); }, false);
     std::printf("\n");
 }
 
-const char* const header =
-    "| %-9s | lines | defect: meshpanel | Cairo | dark: meshpanel | Cairo | MAE: meshpanel | Cairo | messages |%s\n"
-    "|---|---|---|---|---|---|---|---|---|%s\n";
+void print_worst(const char* name, const tally& t, int g) {
+    const result* w = t.mine[g].worst;
+    if (!w) return;
+    const score& s = w->mine[g];
+    std::printf("  %-9s %s:%d %s, %d px (hole %d, spill %d, gap %d); seam at most %.3f\n", name,
+                family_name(w->family), w->index, w->kind.c_str(), s.hole + s.spill + s.gap, s.hole, s.spill, s.gap,
+                t.mine[g].worst_seam);
+}
 
-// An enlarged picture of a line at its worst: meshpanel over white, the exact stroke, Cairo,
+// An enlarged picture of a line at its worst: the geometry's drawing over white, the exact stroke, Cairo,
 // and the defects (hole red, spill blue, dark orange, a gap's probe yellow) over the error.
-void write_crop(const options& o, const geometry& g, const result& r) {
+void write_crop(const options& o, const named_geometry& g, const result& r) {
     const line l = make_line(r.family, r.index, o.seed);
     const frame f = frame_of(l);
     const ideal exact = ideal_stroke(l, f);
-    const drawn d = draw_line(g, l, f);
+    const drawn d = draw_line(g.draw, l, f);
     const std::vector<double> cov = over_alpha(l, d.cover);
     const std::vector<double> cairo = cairo_cover(l, f);
     const std::vector<unsigned char> defects = defect_map(l, f, exact, o.cairo_defects ? cairo : cov);
@@ -203,7 +245,7 @@ void write_crop(const options& o, const geometry& g, const result& r) {
                     }
         }
     cairo_surface_mark_dirty(s);
-    const std::string path = o.out + "/worst-" + family_name(r.family) + (r.translucent ? "-translucent" : "") + ".png";
+    const std::string path = o.out + "/worst-" + g.name + "-" + family_name(r.family) + (r.translucent ? "-translucent" : "") + ".png";
     if (cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS)
         std::printf("  %s: %s:%d (%s), pixels %d..%d, %d..%d of the frame at %d,%d\n", path.c_str(), family_name(r.family),
                     r.index, r.kind.c_str(), bx, bx + side, by, by + side, f.x0, f.y0);
@@ -214,20 +256,20 @@ void write_crop(const options& o, const geometry& g, const result& r) {
 
 int main(int argc, char** argv) {
     const options o = parse(argc, argv);
-    geometry g;
-    for (const named_geometry& n : geometries())
-        if (o.geometry == n.name) g = n.draw;
-    if (!g) usage();
+    const std::vector<named_geometry> gs = chosen(o.geometry);
+    const int ng = static_cast<int>(gs.size());
     if (o.only_family >= 0) {
-        const result r = measure(g, o.only_family, o.only_index, o.seed);
-        const score& m = r.mine;
-        const score& c = r.cairo;
-        std::printf("%s:%d %s%s: meshpanel hole %d spill %d gap %d dark %d MAE %.4f messages %d; "
-                    "Cairo hole %d spill %d gap %d dark %d MAE %.4f\n",
-                    family_name(r.family), r.index, r.kind.c_str(), r.translucent ? " (translucent)" : "", m.hole, m.spill,
-                    m.gap, m.dark, m.mae(), r.messages, c.hole, c.spill, c.gap, c.dark, c.mae());
+        const result r = measure(gs, o.only_family, o.only_index, o.seed);
+        std::printf("%s:%d %s%s:\n", family_name(r.family), r.index, r.kind.c_str(), r.translucent ? " (translucent)" : "");
+        for (int g = 0; g <= ng; ++g) {
+            const score& m = g < ng ? r.mine[g] : r.cairo;
+            std::printf("  %-8s hole %d spill %d gap %d dark %d seam %.3f MAE %.4f", g < ng ? gs[g].name : "Cairo", m.hole,
+                        m.spill, m.gap, m.dark, m.seam, m.mae());
+            if (g < ng) std::printf(" messages %d", r.messages[g]);
+            std::printf("\n");
+        }
         mkdir(o.out.c_str(), 0777);
-        write_crop(o, g, r);
+        for (const named_geometry& g : gs) write_crop(o, g, r);
         return 0;
     }
     std::vector<std::pair<int, int>> work;
@@ -240,56 +282,77 @@ int main(int argc, char** argv) {
     std::vector<std::thread> threads;
     for (int t = 0; t < jobs; ++t)
         threads.emplace_back([&] {
-            for (std::size_t i; (i = next++) < work.size();) results[i] = measure(g, work[i].first, work[i].second, o.seed);
+            for (std::size_t i; (i = next++) < work.size();) results[i] = measure(gs, work[i].first, work[i].second, o.seed);
         });
     for (std::thread& t : threads) t.join();
     if (o.list)
-        for (const result& r : results)
-            if (r.drawn)
-                std::printf("%s:%d %s%s: meshpanel %d %d %d %d %.4f, Cairo %d %d %d %d %.4f (hole spill gap dark MAE)\n",
-                            family_name(r.family), r.index, r.kind.c_str(), r.translucent ? " (translucent)" : "",
-                            r.mine.hole, r.mine.spill, r.mine.gap, r.mine.dark, r.mine.mae(), r.cairo.hole, r.cairo.spill,
-                            r.cairo.gap, r.cairo.dark, r.cairo.mae());
+        for (const result& r : results) {
+            if (!r.drawn) continue;
+            std::printf("%s:%d %s%s, width %.2f:", family_name(r.family), r.index, r.kind.c_str(),
+                        r.translucent ? " (translucent)" : "", r.width);
+            for (int g = 0; g <= ng; ++g) {
+                const score& m = g < ng ? r.mine[g] : r.cairo;
+                std::printf(" %s %d %d %d %d %.3f %.4f%s", g < ng ? gs[g].name : "Cairo", m.hole, m.spill, m.gap, m.dark,
+                            m.seam, m.mae(), g < ng ? "," : "");
+            }
+            std::printf(" (hole spill gap dark seam MAE)\n");
+        }
 
-    std::printf("%d lines a family, seed %llu, geometry %s: share of opaque lines with a visible defect, share of "
-                "translucent lines with dark pixels, mean absolute error of coverage near the stroke, lines that "
-                "printed a message, and meshpanel's worst opaque line\n\n",
-                o.lines, static_cast<unsigned long long>(o.seed), o.geometry.c_str());
-    std::printf(header, "family", " worst (meshpanel) |", "---|");
-    tally all;
-    tally by_family[family_count];
-    tally by_joint[3];
+    std::printf("%d lines a family, seed %llu: share of opaque lines with a visible defect, share of translucent "
+                "lines with dark pixels, share of lines with a joint seam (a joint pixel over 0.02 darker than the "
+                "darkest side pixel, among those the exact stroke covers whole), mean absolute error of coverage near the stroke, lines that printed a message; \"all\" "
+                "leaves out the plain lines\n\n",
+                o.lines, static_cast<unsigned long long>(o.seed));
+    print_header("family", gs);
+    auto fresh = [&] {
+        tally t;
+        t.geometries = ng;
+        return t;
+    };
+    tally all = fresh();
+    std::vector<tally> by_family(family_count, fresh());
+    std::vector<tally> by_joint(3, fresh());
+    std::vector<std::array<tally, 3>> cell(family_count, {fresh(), fresh(), fresh()});
     for (const result& r : results) {
         by_family[r.family].add(r);
+        if (r.family == fam_plain) continue;
         all.add(r);
-        if (r.joint >= 0 && r.joint < 3) by_joint[r.joint].add(r);
+        if (r.joint >= 0 && r.joint < 3) by_joint[r.joint].add(r), cell[r.family][r.joint].add(r);
     }
     for (int f = 0; f < family_count; ++f)
-        if (by_family[f].lines) print_row(family_name(f), by_family[f], true);
-    print_row("all", all, true);
+        if (by_family[f].lines && f != fam_plain) print_row(family_name(f), by_family[f], ng);
+    print_row("all", all, ng);
+    if (by_family[fam_plain].lines) print_row(family_name(fam_plain), by_family[fam_plain], ng);
     std::printf("\n");
-    std::printf(header, "joints", "", "");
+    print_header("joints", gs);
     const char* const joint_names[3] = {"miter", "bevel", "round"};
-    for (int j = 0; j < 3; ++j) print_row(joint_names[j], by_joint[j], false);
+    for (int j = 0; j < 3; ++j) print_row(joint_names[j], by_joint[j], ng);
     std::printf("\n");
     // Each family under each joint style: the cells the 2 % target applies to.
-    tally cell[family_count][3];
-    for (const result& r : results)
-        if (r.joint >= 0 && r.joint < 3) cell[r.family][r.joint].add(r);
-    std::printf("| opaque lines with a visible defect, meshpanel (Cairo) | miter | bevel | round |\n|---|---|---|---|\n");
+    std::printf("| opaque lines with a visible defect |");
+    std::string rule = "|---|";
+    for (const char* j : joint_names)
+        for (int g = 0; g <= ng; ++g) std::printf(" %s%s |", g ? "" : (std::string(j) + ": ").c_str(), g < ng ? gs[g].name : "Cairo"), rule += "---|";
+    std::printf("\n%s\n", rule.c_str());
     for (int f = 0; f < family_count; ++f) {
-        if (!by_family[f].lines) continue;
+        if (!by_family[f].lines || f == fam_plain) continue;
         std::printf("| %-9s |", family_name(f));
         for (int j = 0; j < 3; ++j)
-            std::printf(" %5.1f %% (%.1f %%) |", pct(cell[f][j].mine_visible, cell[f][j].opaque),
-                        pct(cell[f][j].cairo_visible, cell[f][j].opaque));
+            for (int g = 0; g <= ng; ++g)
+                std::printf(" %5.1f %% |", pct(g < ng ? cell[f][j].mine[g].visible : cell[f][j].cairo.visible, cell[f][j].opaque));
         std::printf("\n");
     }
     std::printf("\n");
+    for (int g = 0; g < ng; ++g) {
+        std::printf("%s: the worst opaque line of each family\n", gs[g].name);
+        for (int f = 0; f < family_count; ++f) print_worst(family_name(f), by_family[f], g);
+    }
+    std::printf("\n");
     mkdir(o.out.c_str(), 0777);
-    std::printf("crops (meshpanel, exact, Cairo, defects), each pixel 4 x 4:\n");
-    for (int f = 0; f < family_count; ++f)
-        for (const result* r : {by_family[f].worst, by_family[f].darkest})
-            if (r && badness(*r, r->mine) > 0) write_crop(o, g, *r);
+    std::printf("crops (the geometry, exact, Cairo, defects), each pixel 4 x 4:\n");
+    for (int g = 0; g < ng; ++g)
+        for (int f = 0; f < family_count; ++f)
+            for (const result* r : {by_family[f].mine[g].worst, by_family[f].mine[g].darkest})
+                if (r && badness(*r, r->mine[g]) > 0) write_crop(o, gs[g], *r);
     return 0;
 }

@@ -146,7 +146,11 @@ geometry geometry_with(std::function<void(polyline_opt&)> adjust) {
 
 geometry default_geometry() { return geometry_with(nullptr); }
 
-std::vector<named_geometry> geometries() { return {{"default", default_geometry()}}; }
+geometry compact_geometry() {
+    return geometry_with([](polyline_opt& opt) { opt.geometry = meshpanel::LG_compact; });
+}
+
+std::vector<named_geometry> geometries() { return {{"pieces", default_geometry()}, {"compact", compact_geometry()}}; }
 
 drawn draw_line(const geometry& g, const line& l, const frame& f) {
     if (!counting.exchange(true)) meshpanel::set_message_handler(count_message);

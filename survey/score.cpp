@@ -57,6 +57,40 @@ int gaps(const stroke_path& path, const frame& f, const ideal& exact, const std:
     return found;
 }
 
+// Pixels within w/2 + 1 of a joint against those along the sides, farther than that from
+// every point; where the line crosses itself neither counts. With no side pixel, the bar is
+// single coverage.
+double seam_excess(const stroke_path& path, const frame& f, const ideal& exact, const std::vector<double>& cov) {
+    enum : unsigned char { side, near_end, near_joint };
+    std::vector<unsigned char> where(f.size(), side);
+    const std::size_t n = path.points.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool joint = path.closed || (i > 0 && i + 1 < n);
+        const Vec2 p = path.points[i];
+        const double reach = path.widths[i] / 2 + 1;
+        const int xa = std::max(0, static_cast<int>(std::floor(p.x - reach)) - f.x0);
+        const int xb = std::min(f.w - 1, static_cast<int>(std::ceil(p.x + reach)) - f.x0);
+        const int ya = std::max(0, static_cast<int>(std::floor(p.y - reach)) - f.y0);
+        const int yb = std::min(f.h - 1, static_cast<int>(std::ceil(p.y + reach)) - f.y0);
+        for (int y = ya; y <= yb; ++y)
+            for (int x = xa; x <= xb; ++x) {
+                if (std::hypot(f.cx(x) - p.x, f.cy(y) - p.y) > reach) continue;
+                unsigned char& w = where[static_cast<std::size_t>(y) * f.w + x];
+                w = std::max<unsigned char>(w, joint ? near_joint : near_end);
+            }
+    }
+    // Only pixels the exact stroke covers whole: at the edge a joint's coverage truly differs
+    // from a side's, and a side of mere fringe pixels would make any joint look dark.
+    double joint_max = -1, side_max = -1;
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        if (exact.crossing[i] || exact.t[i] < 1 - 1e-9) continue;
+        if (where[i] == near_joint) joint_max = std::max(joint_max, cov[i]);
+        else if (where[i] == side) side_max = std::max(side_max, cov[i]);
+    }
+    if (joint_max < 0) return 0;
+    return std::max(0.0, joint_max - (side_max < 0 ? 1.0 : side_max));
+}
+
 double width_at(const line& l) {
     double w = 1e300;
     for (double x : l.widths) w = std::min(w, x);
@@ -83,7 +117,9 @@ score score_line(const line& l, const frame& f, const ideal& exact, const std::v
         if (is_spill(sd, c, w)) ++s.spill;
         if (is_dark(l, c, t, exact.crossing[i])) ++s.dark;
     }
-    s.gap = gaps(path_of(l), f, exact, cov, [](std::size_t) {});
+    const stroke_path path = path_of(l);
+    s.gap = gaps(path, f, exact, cov, [](std::size_t) {});
+    s.seam = seam_excess(path, f, exact, cov);
     return s;
 }
 

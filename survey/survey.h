@@ -28,6 +28,9 @@ enum family : int {
     fam_thin,
     fam_glyphs,
     fam_icons,
+    // Plain lines, circles and zigzags, widths 0.5 to 20: the simple strokes a geometry's
+    // width model is judged on, apart from the realistic families and out of their totals.
+    fam_plain,
     family_count
 };
 const char* family_name(int f);
@@ -100,9 +103,11 @@ drawn rasterise(const std::vector<vertex_draw>& draws, const frame& f);
 // other geometry given the same line.
 using geometry = std::function<void(const line&)>;
 geometry default_geometry();
+// polyline() in the compact geometry.
+geometry compact_geometry();
 // polyline() with the line's options changed by `adjust` first.
 geometry geometry_with(std::function<void(polyline_opt&)> adjust);
-// The geometries the program can be pointed at by name: "default" and any added here.
+// The geometries the program can be pointed at by name: "pieces" (the default) and "compact".
 struct named_geometry {
     const char* name;
     geometry draw;
@@ -136,7 +141,13 @@ struct score {
     int hole = 0, spill = 0, gap = 0, dark = 0;  // pixels (gap: probes along the line)
     double abs_error = 0;                         // |min(cov, 1) - t| summed over the frame
     int near = 0;                                 // pixels within 2 px of the ideal stroke
+    // How far the darkest pixel near a joint lies above the darkest along the sides, away
+    // from every point (1, single coverage, when none are that far), both among the pixels
+    // the exact stroke covers whole: a translucent line's seam where its pieces meet, or an
+    // opaque line's joint drawn full between faint sides.
+    double seam = 0;
     bool visible() const { return hole + spill + gap > 0; }
+    bool seamed() const { return seam > 0.02; }
     int defect_pixels() const { return hole + spill + gap + dark; }
     // Over the pixels near the stroke, so that a line's figure does not depend on its frame;
     // ink spilled farther out still counts.

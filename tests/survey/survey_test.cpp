@@ -112,6 +112,33 @@ TEST(SurveyScore, EachPlantedFaultIsFoundByItsRule) {
     }
 }
 
+// A joint drawn a little darker than the sides is a seam, too faint to count as dark; the
+// same excess along a side raises the bar the joint is held to instead.
+TEST(SurveyScore, AJointDarkerThanItsSidesIsASeam) {
+    using namespace meshpanel;
+    line l = straight({{10, 20}, {60, 20}, {60, 70}}, 6, LJ_miter, LC_butt);
+    l.alpha = 0.5;
+    const frame f = frame_of(l);
+    const ideal exact = ideal_stroke(l, f);
+    struct planted {
+        const char* what;
+        std::vector<std::pair<int, int>> darker;  // pixels drawn 0.05 above single coverage
+        bool seamed;
+    } cases[] = {
+        {"clean", {}, false},
+        {"joint", {{59, 20}}, true},
+        {"joint and side", {{59, 20}, {35, 20}}, false},
+        {"side", {{35, 20}}, false},
+    };
+    for (const planted& c : cases) {
+        std::vector<double> cov = exact.t;
+        for (auto [x, y] : c.darker) cov[index(f, x, y)] += 0.05;
+        const score s = score_line(l, f, exact, cov);
+        EXPECT_EQ(s.seamed(), c.seamed) << c.what << " " << s.seam;
+        EXPECT_EQ(s.dark, 0) << c.what;
+    }
+}
+
 // A quad split into two triangles covers every pixel centre once: a centre on the shared
 // diagonal or on the quad's own edges is neither lost nor blended twice.
 TEST(SurveyRaster, SharedEdgesAreFilledOnce) {
@@ -152,11 +179,11 @@ constexpr int subset_lines = 36;  // every joint with every cap, opaque twice an
 constexpr std::uint64_t subset_seed = 1;
 
 struct figures {
-    int defect_lines = 0, dark_lines = 0, message_lines = 0, drawn = 0;
+    int defect_lines = 0, dark_lines = 0, seam_lines = 0, message_lines = 0, drawn = 0;
     double mae = 0;
 };
 
-figures measure_family(int family) {
+figures measure_family(const geometry& g, int family) {
     std::vector<score> scores(subset_lines);
     std::vector<int> messages(subset_lines, 0);
     std::vector<char> translucent(subset_lines, 0), drawn(subset_lines, 0);
@@ -168,7 +195,7 @@ figures measure_family(int family) {
                 const line l = make_line(family, i, subset_seed);
                 if (l.points.size() < 2) continue;
                 const frame f = frame_of(l);
-                const survey::drawn d = draw_line(default_geometry(), l, f);
+                const survey::drawn d = draw_line(g, l, f);
                 scores[i] = score_line(l, f, ideal_stroke(l, f), over_alpha(l, d.cover));
                 messages[i] = d.messages;
                 translucent[i] = l.alpha < 1;
@@ -183,6 +210,7 @@ figures measure_family(int family) {
         if (translucent[i]) out.dark_lines += scores[i].dark > 0;
         else out.defect_lines += scores[i].visible();
         out.message_lines += messages[i] > 0;
+        out.seam_lines += scores[i].seamed();
         out.mae += scores[i].mae();
     }
     if (out.drawn) out.mae /= out.drawn;
@@ -195,7 +223,7 @@ TEST(SurveySubset, NoFamilyDrawsWorseThanItsCeiling) {
             std::printf("glyphs: skipped, no fonts (the survey is built without FreeType or DejaVu)\n");
             continue;
         }
-        const figures m = measure_family(c.family);
+        const figures m = measure_family(default_geometry(), c.family);
         std::printf("%-9s defect lines %2d, dark lines %2d, MAE %.5f, message lines %2d\n", family_name(c.family),
                     m.defect_lines, m.dark_lines, m.mae, m.message_lines);
         EXPECT_EQ(m.drawn, subset_lines) << family_name(c.family);
@@ -203,6 +231,47 @@ TEST(SurveySubset, NoFamilyDrawsWorseThanItsCeiling) {
         EXPECT_LE(m.dark_lines, c.dark_lines) << family_name(c.family);
         EXPECT_LE(m.mae, c.mae) << family_name(c.family);
         EXPECT_LE(m.message_lines, c.message_lines) << family_name(c.family);
+    }
+}
+
+// The compact geometry's figures for the same subset, the plain lines too: lines with a
+// visible defect (of 24), with dark pixels (of 12), with a joint seam (of 36), and the mean MAE.
+// Ceilings again, for a geometry of its own: it prints no message on any of these lines.
+struct compact_ceiling {
+    int family;
+    int defect_lines;
+    int dark_lines;
+    int seam_lines;
+    double mae;
+};
+const compact_ceiling compact_ceilings[] = {
+    {fam_loops, 1, 1, 1, 0.0169},
+    {fam_polygons, 5, 0, 0, 0.0147},
+    {fam_charts, 11, 7, 7, 0.0248},
+    {fam_mouse, 17, 11, 9, 0.0209},
+    {fam_gps, 3, 12, 2, 0.0254},
+    {fam_brush, 16, 11, 11, 0.0173},
+    {fam_thin, 0, 1, 0, 0.0135},
+    {fam_glyphs, 4, 2, 2, 0.0154},
+    {fam_icons, 0, 0, 0, 0.0079},
+    {fam_plain, 0, 1, 0, 0.0080},
+};
+
+TEST(SurveySubset, TheCompactGeometryDrawsNoWorseThanItsCeiling) {
+    for (const compact_ceiling& c : compact_ceilings) {
+        if (c.family == fam_glyphs && survey_fonts().empty()) {
+            std::printf("glyphs: skipped, no fonts (the survey is built without FreeType or DejaVu)\n");
+            continue;
+        }
+        const figures m = measure_family(compact_geometry(), c.family);
+        std::printf("%-9s defect lines %2d, dark lines %2d, seam lines %2d, MAE %.5f, message lines %2d\n",
+                    family_name(c.family), m.defect_lines, m.dark_lines, m.seam_lines, m.mae, m.message_lines);
+        EXPECT_EQ(m.drawn, subset_lines) << family_name(c.family);
+        EXPECT_LE(m.defect_lines, c.defect_lines) << family_name(c.family);
+        EXPECT_LE(m.dark_lines, c.dark_lines) << family_name(c.family);
+        EXPECT_LE(m.seam_lines, c.seam_lines) << family_name(c.family);
+        EXPECT_LE(m.mae, c.mae) << family_name(c.family);
+        EXPECT_EQ(m.message_lines, 0) << family_name(c.family);
     }
 }
 
