@@ -165,15 +165,15 @@ struct ceiling {
     int message_lines;
 };
 const ceiling ceilings[] = {
-    {fam_loops, 0, 4, 0.0207, 0},
+    {fam_loops, 0, 4, 0.0206, 0},
     {fam_polygons, 1, 5, 0.0242, 0},
-    {fam_charts, 9, 11, 0.0946, 24},
-    {fam_mouse, 13, 12, 0.0240, 17},
-    {fam_gps, 22, 12, 0.0392, 36},
-    {fam_brush, 21, 12, 0.0365, 20},
-    {fam_thin, 9, 5, 0.0792, 6},
-    {fam_glyphs, 3, 8, 0.0201, 0},
-    {fam_icons, 3, 4, 0.0361, 9},
+    {fam_charts, 7, 11, 0.0907, 1},
+    {fam_mouse, 10, 12, 0.0232, 2},
+    {fam_gps, 0, 12, 0.0285, 1},
+    {fam_brush, 21, 12, 0.0356, 1},
+    {fam_thin, 1, 4, 0.0666, 1},
+    {fam_glyphs, 2, 8, 0.0199, 0},
+    {fam_icons, 2, 3, 0.0357, 0},
 };
 constexpr int subset_lines = 36;  // every joint with every cap, opaque twice and translucent once
 constexpr std::uint64_t subset_seed = 1;
