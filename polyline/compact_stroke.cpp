@@ -244,9 +244,13 @@ joint_kind joint_of(signed char style, double miter_limit, double c, double oute
 // How far the inner corner may go: reaching no further along either segment than half of it,
 // it never folds back past a short one. The factor of the inner offsets, at most 1.
 double inner_reach_factor(v2 d0, v2 d1, double len0, double len1, double outer) {
-    const double tan_half = std::fabs(cross(d0, d1)) / (1.0 + dot(d0, d1));
-    const double reach = outer * tan_half;
+    const double twist = std::fabs(cross(d0, d1)), one_plus_c = 1.0 + dot(d0, d1);
     const double room = 0.5 * smaller(len0, len1);
+    // Well within the room the factor is 1 however the division below would round: the
+    // common case, without a division.
+    if (outer * twist <= 0.5 * room * one_plus_c) return 1.0;
+    const double tan_half = twist / one_plus_c;
+    const double reach = outer * tan_half;
     return reach > room ? room / reach : 1.0;
 }
 
@@ -365,7 +369,11 @@ private:
 
     // Makes room for a group of this many vertices and triangles, carrying the rings still
     // to be joined into the next piece.
-    void make_room(int vertices, int triangles);
+    void make_room(int vertices, int triangles) {
+        if (m_.vertices + vertices <= mesh_vertex_room && m_.indices / 3 + triangles <= mesh_triangle_room) return;
+        start_piece();
+    }
+    void start_piece();
 
     // An arc of `steps` around s.p from u0 (whose core and outer vertices are c0, o0) to u1
     // (c1, o1), its core fanned from `hub`.
@@ -405,8 +413,7 @@ private:
     int carried_ = 0;     // how many of those two are live
 };
 
-void stroker::make_room(int vertices, int triangles) {
-    if (m_.vertices + vertices <= mesh_vertex_room && m_.indices / 3 + triangles <= mesh_triangle_room) return;
+void stroker::start_piece() {
     float old_xy[2 * 8], old_rgba[4 * 8];
     ring* const live[2] = {&current_, &loop_start_};
     std::uint32_t* slots[8];
@@ -520,7 +527,8 @@ void stroker::joint(const stroke_point& s, const heading& h0, const heading& h1,
         make_room(6, 3 + 6);
     }
     // The miter offset: one unit along both normals at once.
-    const v2 miter = (n0 + n1) * (1.0 / (1.0 + c));
+    const double over_one_plus_c = 1.0 / (1.0 + c);
+    const v2 miter = (n0 + n1) * over_one_plus_c;
     const double inner_side = turn > 0 ? 1.0 : -1.0;  // the turn's inside: left when turning left
     const double f = inner_reach_factor(h0.d, h1.d, h0.length, h1.length, s.b.outer);
     const v2 inner_core = s.p + miter * (inner_side * f * s.b.core);
@@ -528,7 +536,7 @@ void stroker::joint(const stroke_point& s, const heading& h0, const heading& h1,
     // The inner corner goes outer * tan(half turn) along each segment, into it, and the outer
     // miter corner lies outer / cos(half turn) from the point, at most outer * (1 + tan). A
     // corner held back (f < 1) is no longer its offset to the side: checked triangle by triangle.
-    const double tan_half = std::fabs(turn) / (1.0 + c);
+    const double tan_half = std::fabs(turn) * over_one_plus_c;
     const ring_shape shape = shape_of(s, f < 1.0 ? HUGE_VAL : s.b.outer * tan_half, s.b.outer * (1.0 + tan_half));
     if (kind == joint_kind::miter) {
         const v2 outer_core = s.p - miter * (inner_side * s.b.core);
