@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <typeinfo>
 #include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "holder/detail/oriented_mesh.h"
 #include "holder/messages.h"
 #include "holder/vertex_array_holder.h"
 
@@ -52,6 +54,22 @@ inline bool same_vertex(const float* xy_a, const float* rgba_a, const float* xy_
 std::uint8_t to_unorm8(float c) {
     const float k = c > 0.0f ? (c < 1.0f ? c : 1.0f) : 0.0f;
     return static_cast<std::uint8_t>(k * 255.0f + 0.5f);
+}
+
+// The four channels of c as to_unorm8 rounds them, without a branch: max and min take NaN to
+// 0 as the comparisons there do, and the same float operations give the same bits.
+inline std::uint32_t rgba8_direct(const float* c) {
+#if defined(__SSE2__)
+    const __m128 k = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(c), _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    const __m128i n = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(k, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(n, n), _mm_setzero_si128());
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+#else
+    const std::uint8_t k[4] = {to_unorm8(c[0]), to_unorm8(c[1]), to_unorm8(c[2]), to_unorm8(c[3])};
+    std::uint32_t w;
+    std::memcpy(&w, k, sizeof w);
+    return w;
+#endif
 }
 
 // Twice the signed area of triangle (a, b, c), in window pixels with y down: negative is
@@ -410,6 +428,53 @@ void triangle_batch::draw_indexed_triangles(const float* xy, const float* rgba, 
     r.index_count = static_cast<std::size_t>(out - r.indices);
     r.finish();
 }
+
+void triangle_batch::append_oriented(const float* xy, const float* rgba, int count, const std::uint32_t* indices,
+                                     int index_count) {
+    if (count <= 0 || index_count < 3) return;
+    const std::size_t n = static_cast<std::size_t>(count);
+    const std::size_t m = static_cast<std::size_t>(index_count - index_count % 3);
+    if (vertices_ > limit_ || n > limit_ - vertices_) {
+        refuse(count);
+        return;
+    }
+    reserve_vertices(vertices_ + n);
+    while (indices_.size() - indices_count_ < m) grow_indices();
+
+    recording r(*this);
+    const std::size_t base = r.vertices;
+    std::memcpy(r.positions + 2 * base, xy, 2 * n * sizeof(float));
+    std::memcpy(r.colors + 4 * base, rgba, 4 * n * sizeof(float));
+    for (std::size_t v = 0; v < n; ++v) {
+        const std::uint32_t k = rgba8_direct(rgba + 4 * v);
+        std::memcpy(r.colors8 + 4 * (base + v), &k, sizeof k);
+    }
+    r.vertices = base + n;
+    const std::uint32_t b = static_cast<std::uint32_t>(base);
+    std::uint32_t* const out = r.indices + r.index_count;
+    std::size_t t = 0;
+#if defined(__SSE2__)
+    const __m128i shift = _mm_set1_epi32(static_cast<int>(b));
+    for (; t + 4 <= m; t += 4) {
+        const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + t));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + t), _mm_add_epi32(k, shift));
+    }
+#endif
+    for (; t < m; ++t) out[t] = b + indices[t];
+    r.index_count += m;
+    r.finish();
+}
+
+namespace detail {
+
+bool append_oriented_mesh(vertex_sink* sink, const float* xy, const float* rgba, int count,
+                          const std::uint32_t* indices, int index_count) {
+    if (!sink || typeid(*sink) != typeid(triangle_batch)) return false;
+    static_cast<triangle_batch*>(sink)->append_oriented(xy, rgba, count, indices, index_count);
+    return true;
+}
+
+}  // namespace detail
 
 void triangle_batch::draw() const {
     if (indices_count_ == 0) return;

@@ -14,6 +14,13 @@
 
 namespace meshpanel {
 
+/// @cond detail
+// The compact stroker's own way in (holder/detail/oriented_mesh.h).
+namespace detail {
+bool append_oriented_mesh(vertex_sink*, const float*, const float*, int, const std::uint32_t*, int);
+}
+/// @endcond
+
 /// What the batch keeps of each draw it is handed:
 ///  - triangles, triangle strips and fans: every triangle, in the order OpenGL rasterises
 ///    them, as three indices. All are counter-clockwise on screen with y pointing down (the
@@ -96,6 +103,12 @@ public:
     void draw() const;
 
 private:
+    friend bool detail::append_oriented_mesh(vertex_sink*, const float*, const float*, int, const std::uint32_t*,
+                                             int);
+    // A mesh whose indices and orientation its maker vouches for, copied as it is.
+    void append_oriented(const float* xy, const float* rgba, int count, const std::uint32_t* indices,
+                         int index_count);
+
     static constexpr std::uint32_t no_index = 0xFFFFFFFFu;
     static constexpr int cache_bits = 12;
     static constexpr std::size_t cache_size = std::size_t{1} << cache_bits;

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "holder/detail/oriented_mesh.h"
 #include "holder/vertex_sink.h"
 
 namespace meshpanel {
@@ -156,12 +157,44 @@ heading heading_of(v2 from, v2 to) {
 }
 
 // The four vertices of a point, left and right of the segment's direction.
+// What a segment needs to know of a ring to vouch for its triangles' orientation: every
+// vertex sits exactly its core or outer offset to the side of the segment, moved along it by
+// at most `reach` into the segment (or any distance out of it), within `extent` of the point,
+// whose larger coordinate is at most `size` in magnitude. An unknown reach checks each one.
+struct ring_shape {
+    double reach = HUGE_VAL;
+    double extent = HUGE_VAL;
+    double size = HUGE_VAL;
+    double core = 0, outer = 0;
+};
+
 struct ring {
     std::uint32_t left_outer, left_core, right_core, right_outer;
+    ring_shape shape;
 };
 
 // The same vertices seen from a segment going the other way.
-ring reversed(const ring& r) { return {r.right_outer, r.right_core, r.left_core, r.left_outer}; }
+ring reversed(const ring& r) { return {r.right_outer, r.right_core, r.left_core, r.left_outer, r.shape}; }
+
+ring_shape shape_of(const stroke_point& s, double reach, double extent) {
+    return {reach, extent, larger(std::fabs(s.p.x), std::fabs(s.p.y)), s.b.core, s.b.outer};
+}
+
+// Whether the six triangles between rings a and b, a segment of `length` apart, are sure to
+// be counter-clockwise with their float corners, and of nonzero area: each side's edge goes
+// forward at least length - a.reach - b.reach, the rim is outer - core across and the core
+// twice core, and no rounding to float (at most 2^-24 of the largest coordinate a corner)
+// moves a cross product that far. Same widths at both ends only: that is where the edges'
+// offsets are the same.
+bool surely_counter_clockwise(const ring_shape& a, const ring_shape& b, double length, bool with_core) {
+    if (!(a.core == b.core && a.outer == b.outer)) return false;
+    const double advance = length - a.reach - b.reach;
+    const double rim = a.outer - a.core;
+    const double height = with_core ? smaller(rim, 2.0 * a.core) : rim;
+    const double delta = 0x1p-21 * (larger(a.size, b.size) + larger(a.extent, b.extent));
+    const double span = length + a.extent + b.extent;
+    return advance > 0 && height > 0 && advance * height > 16.0 * delta * span + 8.0 * delta * delta;
+}
 
 // A rotation that cuts a turn into equal steps, each short enough for its radius.
 struct arc_step {
@@ -211,9 +244,13 @@ joint_kind joint_of(signed char style, double miter_limit, double c, double oute
 // How far the inner corner may go: reaching no further along either segment than half of it,
 // it never folds back past a short one. The factor of the inner offsets, at most 1.
 double inner_reach_factor(v2 d0, v2 d1, double len0, double len1, double outer) {
-    const double tan_half = std::fabs(cross(d0, d1)) / (1.0 + dot(d0, d1));
-    const double reach = outer * tan_half;
+    const double twist = std::fabs(cross(d0, d1)), one_plus_c = 1.0 + dot(d0, d1);
     const double room = 0.5 * smaller(len0, len1);
+    // Well within the room the factor is 1 however the division below would round: the
+    // common case, without a division.
+    if (outer * twist <= 0.5 * room * one_plus_c) return 1.0;
+    const double tan_half = twist / one_plus_c;
+    const double reach = outer * tan_half;
     return reach > room ? room / reach : 1.0;
 }
 
@@ -241,15 +278,31 @@ struct mesh {
         std::memcpy(rgba + 4 * n, &c, sizeof c);
         return static_cast<std::uint32_t>(n);
     }
-    void triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    // Twice the signed area of (a, b, c) as a triangle batch measures it: in double, from the
+    // float positions, where the differences and their products are exact and the sign is
+    // therefore the true one of the float corners. Negative is counter-clockwise on screen.
+    double cross_of(std::uint32_t a, std::uint32_t b, std::uint32_t c) const {
+        const double ax = xy[2 * a], ay = xy[2 * a + 1];
+        return (xy[2 * b] - ax) * (xy[2 * c + 1] - ay) - (xy[2 * b + 1] - ay) * (xy[2 * c] - ax);
+    }
+    void put(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
         std::uint32_t* out = index + indices;
         out[0] = a;
         out[1] = b;
         out[2] = c;
         indices += 3;
     }
+    // Every triangle leaves counter-clockwise, and one that covers no pixel not at all: a
+    // batch takes the piece as it is, and any sink sees one orientation.
+    void triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        const double k = cross_of(a, b, c);
+        if (!(k < 0) && !(k > 0)) return;  // flat, coincident or not a number
+        if (k > 0) std::swap(a, b);
+        put(a, b, c);
+    }
     void hand_on() {
-        draw_indexed_triangles(xy, rgba, vertices, index, indices);
+        if (!detail::append_oriented_mesh(current_vertex_sink(), xy, rgba, vertices, index, indices))
+            draw_indexed_triangles(xy, rgba, vertices, index, indices);
         vertices = 0;
         indices = 0;
     }
@@ -281,22 +334,46 @@ private:
         return from;
     }
 
-    ring ring_at(const stroke_point& s, v2 at, v2 n) {
+    // `shift` is how far `at` is from s.p along the segment, into it where positive.
+    ring ring_at(const stroke_point& s, v2 at, v2 n, double shift) {
         return {m_.add(at + n * s.b.outer, s.rim), m_.add(at + n * s.b.core, s.core),
-                m_.add(at - n * s.b.core, s.core), m_.add(at - n * s.b.outer, s.rim)};
+                m_.add(at - n * s.b.core, s.core), m_.add(at - n * s.b.outer, s.rim),
+                shape_of(s, larger(shift, 0.0), s.b.outer + std::fabs(shift))};
     }
-    void segment(const ring& a, const ring& b) {
-        m_.triangle(a.left_outer, b.left_outer, b.left_core);
-        m_.triangle(a.left_outer, b.left_core, a.left_core);
-        m_.triangle(a.left_core, b.left_core, b.right_core);
-        m_.triangle(a.left_core, b.right_core, a.right_core);
-        m_.triangle(a.right_core, b.right_core, b.right_outer);
-        m_.triangle(a.right_core, b.right_outer, a.right_outer);
+    // The six triangles between two rings; with no core (a line thinner than its ramp,
+    // whose core vertices coincide) its two cover nothing and are left out.
+    void segment(const ring& a, const ring& b, double length) {
+        const std::uint32_t v0[4] = {a.left_outer, a.left_core, a.right_core, a.right_outer};
+        const std::uint32_t v1[4] = {b.left_outer, b.left_core, b.right_core, b.right_outer};
+        const bool with_core = a.shape.core > 0 || b.shape.core > 0;
+        if (!surely_counter_clockwise(a.shape, b.shape, length, with_core)) {
+            for (int k = 0; k < 3; ++k) {
+                m_.triangle(v0[k], v1[k], v1[k + 1]);
+                m_.triangle(v0[k], v1[k + 1], v0[k + 1]);
+            }
+            return;
+        }
+        std::uint32_t* out = m_.index + m_.indices;
+        for (int k = 0; k < 3; ++k) {
+            if (k == 1 && !with_core) continue;
+            out[0] = v0[k];
+            out[1] = v1[k];
+            out[2] = v1[k + 1];
+            out[3] = v0[k];
+            out[4] = v1[k + 1];
+            out[5] = v0[k + 1];
+            out += 6;
+        }
+        m_.indices = static_cast<int>(out - m_.index);
     }
 
     // Makes room for a group of this many vertices and triangles, carrying the rings still
     // to be joined into the next piece.
-    void make_room(int vertices, int triangles);
+    void make_room(int vertices, int triangles) {
+        if (m_.vertices + vertices <= mesh_vertex_room && m_.indices / 3 + triangles <= mesh_triangle_room) return;
+        start_piece();
+    }
+    void start_piece();
 
     // An arc of `steps` around s.p from u0 (whose core and outer vertices are c0, o0) to u1
     // (c1, o1), its core fanned from `hub`.
@@ -336,8 +413,7 @@ private:
     int carried_ = 0;     // how many of those two are live
 };
 
-void stroker::make_room(int vertices, int triangles) {
-    if (m_.vertices + vertices <= mesh_vertex_room && m_.indices / 3 + triangles <= mesh_triangle_room) return;
+void stroker::start_piece() {
     float old_xy[2 * 8], old_rgba[4 * 8];
     ring* const live[2] = {&current_, &loop_start_};
     std::uint32_t* slots[8];
@@ -420,7 +496,7 @@ ring stroker::line_end(const stroke_point& s, v2 n, v2 e, double length) {
     // The ring may not go back further than half the segment.
     const double shift = larger(end_shift(cap_, s.b.half, cap_ramp_), -0.5 * length);
     const v2 at = s.p + e * shift;
-    const ring r = ring_at(s, at, n);
+    const ring r = ring_at(s, at, n, -shift);
     end_beyond(s, r, at, n, e, cap_, cap_ramp_);
     return r;
 }
@@ -434,7 +510,10 @@ void stroker::joint(const stroke_point& s, const heading& h0, const heading& h1,
     } else if (kind == joint_kind::reversal) {
         make_room(4 + end_vertices(s, reversal_end()), end_triangles(s, reversal_end()) + 6);
         // Both arms end here, on the same four vertices seen from either side.
-        incoming = ring_at(s, s.p, n0);
+        // The arms' directions differ from opposite by up to about 1.5e-6 radians, which
+        // moves the ring's corners along the outgoing one by as much of the outer offset.
+        incoming = ring_at(s, s.p, n0, 0.0);
+        incoming.shape.reach = 2e-6 * s.b.outer;
         outgoing = reversed(incoming);
         // The ideal stroke ends on the joint point; its ramp goes half a ramp beyond.
         end_beyond(s, incoming, s.p, n0, h0.d, reversal_end(), 0.5 * in_.side_ramp);
@@ -448,17 +527,23 @@ void stroker::joint(const stroke_point& s, const heading& h0, const heading& h1,
         make_room(6, 3 + 6);
     }
     // The miter offset: one unit along both normals at once.
-    const v2 miter = (n0 + n1) * (1.0 / (1.0 + c));
+    const double over_one_plus_c = 1.0 / (1.0 + c);
+    const v2 miter = (n0 + n1) * over_one_plus_c;
     const double inner_side = turn > 0 ? 1.0 : -1.0;  // the turn's inside: left when turning left
     const double f = inner_reach_factor(h0.d, h1.d, h0.length, h1.length, s.b.outer);
     const v2 inner_core = s.p + miter * (inner_side * f * s.b.core);
     const v2 inner_outer = s.p + miter * (inner_side * f * s.b.outer);
+    // The inner corner goes outer * tan(half turn) along each segment, into it, and the outer
+    // miter corner lies outer / cos(half turn) from the point, at most outer * (1 + tan). A
+    // corner held back (f < 1) is no longer its offset to the side: checked triangle by triangle.
+    const double tan_half = std::fabs(turn) * over_one_plus_c;
+    const ring_shape shape = shape_of(s, f < 1.0 ? HUGE_VAL : s.b.outer * tan_half, s.b.outer * (1.0 + tan_half));
     if (kind == joint_kind::miter) {
         const v2 outer_core = s.p - miter * (inner_side * s.b.core);
         const v2 outer_outer = s.p - miter * (inner_side * s.b.outer);
         const std::uint32_t ic = m_.add(inner_core, s.core), io = m_.add(inner_outer, s.rim);
         const std::uint32_t oc = m_.add(outer_core, s.core), oo = m_.add(outer_outer, s.rim);
-        incoming = turn > 0 ? ring{io, ic, oc, oo} : ring{oo, oc, ic, io};
+        incoming = turn > 0 ? ring{io, ic, oc, oo, shape} : ring{oo, oc, ic, io, shape};
         outgoing = incoming;
         return;
     }
@@ -468,8 +553,8 @@ void stroker::joint(const stroke_point& s, const heading& h0, const heading& h1,
     const std::uint32_t ic = m_.add(inner_core, s.core), io = m_.add(inner_outer, s.rim);
     const std::uint32_t ac = m_.add(s.p + u0 * s.b.core, s.core), ao = m_.add(s.p + u0 * s.b.outer, s.rim);
     const std::uint32_t bc = m_.add(s.p + u1 * s.b.core, s.core), bo = m_.add(s.p + u1 * s.b.outer, s.rim);
-    incoming = turn > 0 ? ring{io, ic, ac, ao} : ring{ao, ac, ic, io};
-    outgoing = turn > 0 ? ring{io, ic, bc, bo} : ring{bo, bc, ic, io};
+    incoming = turn > 0 ? ring{io, ic, ac, ao, shape} : ring{ao, ac, ic, io, shape};
+    outgoing = turn > 0 ? ring{io, ic, bc, bo, shape} : ring{bo, bc, ic, io, shape};
     if (kind == joint_kind::round) {
         arc(s, u0, a, turn > 0 ? 1.0 : -1.0, ic, ac, ao, bc, bo);
         return;
@@ -498,12 +583,12 @@ void stroker::open_run(point_index first, point_index end) {
         const heading h1 = heading_of(here->p, next->p);
         ring incoming, outgoing;
         joint(*here, h0, h1, incoming, outgoing);
-        segment(current_, incoming);
+        segment(current_, incoming, h0.length);
         current_ = outgoing;
         h0 = h1;
     }
     const ring last = line_end(*here, left_of(h0.d), h0.d, h0.length);
-    segment(current_, last);
+    segment(current_, last, h0.length);
     carried_ = 0;
 }
 
@@ -532,13 +617,13 @@ void stroker::closed_loop(int count) {
         const heading h1 = heading_of(here.p, next.p);
         ring incoming, outgoing;
         joint(here, h0, h1, incoming, outgoing);
-        segment(current_, incoming);
+        segment(current_, incoming, h0.length);
         current_ = outgoing;
         h0 = h1;
         if (closes) break;
     }
     make_room(0, 6);
-    segment(current_, loop_start_);
+    segment(current_, loop_start_, closing.length);
     carried_ = 0;
 }
 

@@ -10,7 +10,8 @@
 /// indexed append a piece, with no cache search; to any other sink, whatever its
 /// draw_indexed_triangles does (by default, triangle lists); to OpenGL, one glDrawElements a
 /// piece. The ring a piece ends on starts the next again, so a long line repeats four vertices
-/// every few dozen points.
+/// every few dozen points. Every triangle is counter-clockwise on screen (y down), as a
+/// triangle_batch keeps them, and none has zero area: a batch takes the pieces as they are.
 ///
 /// Width model, for coverage rather than the pieces' table: a line of width w has its core to
 /// w/2 - r/2 from the centre line and a ramp of r pixels (1, or fade_scale when the fade is

@@ -138,12 +138,12 @@ family_digest digest_family(family f) {
 
 // The values the geometry gives; the same on every architecture.
 const family_digest expected[family_count] = {
-    {0xff2ac9defd86e339u, 0xb8c1d2bc638240au},   // plain
-    {0x4df961be1712302fu, 0x56f870ac20d7aa6u},   // thin
-    {0xfc4c365caa2d8364u, 0x37fb83cc5feffaeau},  // pressure
-    {0x16c1ef3e9a6a8829u, 0xcf4f40a7a3d841a7u},  // ragged
-    {0xed6235e60d68bc21u, 0x4e76cdebdd0d7194u},  // closed
-    {0x24a1753d9b2a7923u, 0x1fcad6b6cab05766u},  // faded
+    {0xa9573294df92c189u, 0xb8c1d2bc638240au},   // plain
+    {0x6fa28e29ede9572bu, 0x56f870ac20d7aa6u},   // thin
+    {0xe2e40bc3225d7b79u, 0x37fb83cc5feffaeau},  // pressure
+    {0x0d3fa37ca64f9889u, 0xcf4f40a7a3d841a7u},  // ragged
+    {0xec3bb206602a4e61u, 0x4e76cdebdd0d7194u},  // closed
+    {0x58b55124f98816c0u, 0x1fcad6b6cab05766u},  // faded
 };
 
 TEST(CompactDigest, EveryFamilyDrawsTheSameBits) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "holder/triangle_batch.h"
@@ -167,6 +168,64 @@ TEST(CompactStroke, TheBatchAndASinkGetTheSameTriangles) {
                 EXPECT_EQ(a[t].v[k].color.a, b[t].v[k].color.a);
             }
     }
+}
+
+// A batch takes the compact pieces without testing them: every triangle must already turn
+// counter-clockwise on screen, with nonzero area, by the batch's own measure. Random walks
+// mix long and short segments, gentle and sharp turns; far offsets leave floats few bits
+// below the pixel, and a thin or barely-there ramp leaves the rims and core little area.
+TEST(CompactStroke, EveryTriangleABatchTakesTurnsCounterClockwise) {
+    std::mt19937 rng(7u);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (double offset : {0.0, 1e5, 3e6, 1e9})
+        for (double width : {0.5, 1.0, 1.01, 2.5, 6.0, 20.0})
+            for (signed char joint : {LJ_miter, LJ_bevel, LJ_round})
+                for (double ramp : {1.0, 0.01}) {
+                    std::vector<Vec2> p{Vec2{offset, offset}};
+                    for (int k = 0; k < 200; ++k) {
+                        const double step = 0.2 + 15 * unit(rng) * unit(rng), angle = 6.283185307179586 * unit(rng);
+                        p.push_back(Vec2{p.back().x + step * std::cos(angle), p.back().y + step * std::sin(angle)});
+                    }
+                    polyline_opt o = compact(joint, LC_square);
+                    o.fade_scaled = ramp != 1.0;
+                    o.fade_scale = ramp;
+                    o.closed = joint == LJ_bevel;
+                    triangle_batch batch;
+                    polyline(batch, p.data(), p.size(), blue, width, &o);
+                    int wrong = 0;
+                    for (std::size_t t = 0; t + 2 < batch.index_count(); t += 3) {
+                        const float* a = batch.positions() + 2 * batch.indices()[t];
+                        const float* b = batch.positions() + 2 * batch.indices()[t + 1];
+                        const float* c = batch.positions() + 2 * batch.indices()[t + 2];
+                        const double cross = (double(b[0]) - a[0]) * (double(c[1]) - a[1]) -
+                                             (double(b[1]) - a[1]) * (double(c[0]) - a[0]);
+                        wrong += !(cross < 0);
+                    }
+                    EXPECT_EQ(wrong, 0) << "offset " << offset << " width " << width << " joint " << int(joint)
+                                        << " ramp " << ramp;
+                }
+}
+
+// A class of its own derived from the batch may do what it likes with an indexed list: it is
+// handed each piece through its draw_indexed_triangles, not past it.
+TEST(CompactStroke, ABatchOfADerivedClassIsHandedEveryPiece) {
+    struct counting_batch : triangle_batch {
+        int lists = 0;
+        void draw_indexed_triangles(const float* xy, const float* rgba, int count, const std::uint32_t* indices,
+                                    int index_count) override {
+            ++lists;
+            triangle_batch::draw_indexed_triangles(xy, rgba, count, indices, index_count);
+        }
+    };
+    const std::vector<Vec2> p = {{10, 10}, {60, 20}, {62, 80}, {20, 30}};
+    const polyline_opt o = compact();
+    counting_batch derived;
+    polyline(derived, p.data(), p.size(), blue, 6.0, &o);
+    triangle_batch plain;
+    polyline(plain, p.data(), p.size(), blue, 6.0, &o);
+    EXPECT_EQ(derived.lists, 1);
+    EXPECT_EQ(derived.index_count(), plain.index_count());
+    EXPECT_EQ(derived.vertex_count(), plain.vertex_count());
 }
 
 // What a line records in a batch, vertex and index for vertex and index.
