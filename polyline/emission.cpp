@@ -204,6 +204,38 @@ bool miter_sticks_out(const Point& M2, const piece_outline& line, double miter_s
     return !((M2 - P1).length() * sin_half <= reach + 2 * sin_half);
 }
 
+// Where both segments are shorter than the line is wide, their inner edges cross beyond the
+// far end of one or both, as much as a width out from the line, and the core quads reaching
+// to that crossing draw a slab outside the stroke, on the inner side of the turn. Each corner
+// is drawn back along its line from the joint point until it lies across from neither
+// segment's far end: it then stays inside both segments' rectangles, its side distance
+// shrinking with it. A corner short of both far ends is left where it is.
+Point short_of_far_ends(const Point& I, const Point& P0, const Point& P1, const Point& P2) {
+    const Point d = I - P1;
+    double s[2] = {1, 1};
+    const Point ends[2] = {P0, P2};
+    for (int i = 0; i < 2; ++i) {
+        const Point e = ends[i] - P1;
+        const double along = d.x * e.x + d.y * e.y, length_squared = e.x * e.x + e.y * e.y;
+        if (along > length_squared) s[i] = length_squared / along;
+    }
+    if (!(s[0] < 1 && s[1] < 1)) return I;
+    return P1 + d * std::fmin(s[0], s[1]);
+}
+[[gnu::cold, gnu::noinline]] void draw_back_to_far_ends(Point& I1, Point& I2, const Point& P0, const Point& P1,
+                                                        const Point& P2) {
+    I1 = short_of_far_ends(I1, P0, P1, P2);
+    I2 = short_of_far_ends(I2, P0, P1, P2);
+}
+// The inner fade corner lies beyond the core corner: where it is across from a far end at
+// most, so is the core corner, and both stay.
+inline void keep_short_of_far_ends(Point& I1, Point& I2, const Vec2* points) {
+    const Point P0(points[0]), P1(points[1]), P2(points[2]);
+    const Point d = I2 - P1, e0 = P0 - P1, e2 = P2 - P1;
+    if (d.x * e0.x + d.y * e0.y > e0.x * e0.x + e0.y * e0.y && d.x * e2.x + d.y * e2.y > e2.x * e2.x + e2.y * e2.y)
+        draw_back_to_far_ends(I1, I2, P0, P1, P2);
+}
+
 // The inner corner is the outer corner mirrored through the joint point: where the inner
 // core edges cross. At a sharp turn between short segments, and where the outer edges are
 // nearly parallel (a reversal, whose edges then meet by rounding error, on either side),
@@ -316,6 +348,7 @@ void place_inner_corners(piece_corners& k, const _st_polyline& joint, const piec
         k.I1 = k.X;
         k.I2 = joint.fade_crossed ? k.Y : k.X - joint.joint_R;
     }
+    if (!joint.core_crossed && !joint.fade_crossed) keep_short_of_far_ends(k.I1, k.I2, given.points);
     keep_inner_corners(k.I1, k.I2, given);
 }
 

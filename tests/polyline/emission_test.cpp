@@ -396,7 +396,9 @@ TEST(AnchorLate, RoundJointOfAVeryWideLineReachesTheLeavingSegment) {
     vertex_array_holder fan, ring;
     fan.set_gl_draw_mode(GL_TRIANGLE_STRIP);
     ring.set_gl_draw_mode(GL_TRIANGLE_STRIP);
-    Point I1 = corners_of(p).I1;
+    // The inner corner, 200 px past the far ends of both 50 px segments, is drawn back along
+    // its line to the nearer far end: a quarter of the way out.
+    Point I1 = P1 + (corners_of(p).I1 - P1) * 0.25;
     vectors_to_arc(fan, P1, c1, c1, j.T_in, j.T, step_floor, t, 0, false, &I1);
     vectors_to_arc(ring, P1, c1, faded(c1), j.T_in, j.T, step_floor, t, t + r, false, nullptr);
     expect_vertices(rec.sink.draws[0].vertices, vertices_of(fan));

@@ -357,13 +357,13 @@ constexpr bool on_32_bit_x86 = sizeof(void*) == 4;
 // The output of the tessellator as it was before it was made faster (with the tapered-joint
 // and cap mends that came after it measured on that code too).
 const expected_family expected_families[] = {
-    {family::long_segments, 6000, 9, 0x189958b8e2772dfcu, 0x53dab4f68ed2ef5bu, 0, 0},
-    {family::short_segments, 6000, 9, 0x36a9a6eef803f4c1u, 0x6341c925dc3817a4u, 0, 0},
-    {family::mixed, 6000, 12, 0x3ac8f619db2f3e0fu, 0xeccec5dde1a0a1d8u, 0, 0},
-    {family::reversal, 6000, 6, 0x7511943a35977853u, 0x866a2da8f34181c0u, 0xc0613074ccf5c039u, 0x09e1b42fc5e6b7d1u},
-    {family::near_reversal, 6000, 6, 0x3d4bcae032239573u, 0xd365f6b82b469959u, 0, 0},
-    {family::zigzag, 6000, 9, 0xd1cb5ced6dce9858u, 0x9dba91f204156eddu, 0, 0},
-    {family::coincident, 6000, 9, 0x9caac4931da81e70u, 0x16390cf5bbba07ddu, 0, 0},
+    {family::long_segments, 6000, 9, 0x3570e7cddd3afe52u, 0x74d1ebbc37fb7a71u, 0, 0},
+    {family::short_segments, 6000, 9, 0x78f91357729f9918u, 0xf70dd0eccce2ec3fu, 0, 0},
+    {family::mixed, 6000, 12, 0x39613f0eef188508u, 0xaae6ce5c73b1157du, 0, 0},
+    {family::reversal, 6000, 6, 0x549985109e391b84u, 0xed3dd56e31b4e1a8u, 0x359b2b7340c159cau, 0xdcabe045076ec695u},
+    {family::near_reversal, 6000, 6, 0x6fd8324d287aeb8fu, 0xbf2c5d0697edf462u, 0, 0},
+    {family::zigzag, 6000, 9, 0xf19026622b6c2be5u, 0xe1646aff77b9cd67u, 0, 0},
+    {family::coincident, 6000, 9, 0x69adfb13ad7ca62du, 0x0cb50f0de14e53a8u, 0, 0},
     // Lines with repeated points are drawn without them since they were measured: 3,955 of
     // the coincident family's lines changed, no other. Exact reversals are drawn as their
     // two arms: 1 line of the reversal family, 3 of the near reversals, 4 zigzags and 1
@@ -375,12 +375,14 @@ const expected_family expected_families[] = {
     // corners where the fade edges cross, where one segment has no fade at the joint or the
     // widths change: 1, 11, 23, 3, 3, 7, 5 and 4 lines changed. No message where a core
     // runs back past its joint: 1 mixed, 1 near-reversal, 22 zigzag and 1 coincident line
-    // lost theirs, their vertices the same.
+    // lost theirs, their vertices the same. Inner corners beyond the far ends of both
+    // segments drawn back to the nearer far end: 22, 2,165, 1,154, 330, 324, 705, 971 and 7
+    // lines changed, and the long walks (steps of 2 to 12 px at widths up to 20).
     // Closed lines broken by a gap keep their closing segment since they were measured;
     // every other line of the family was checked to draw the same bits as before.
-    {family::gaps, 6000, 9, 0x740c03c53be7dda3u, 0x2e41b6ca7b7d4794u, 0, 0},
+    {family::gaps, 6000, 9, 0x024c7aded3750c15u, 0x724a7bb42e5b7191u, 0, 0},
 };
-const digests expected_long_walks = {0xb8e7aced9fb8afa5u, 0x239591f1bef97e06u};
+const digests expected_long_walks = {0xaa8ed5c14657612eu, 0x8b68f3166f8640c3u};
 const std::uint64_t expected_holder_sequences = 0x5383be11bf195649u;
 
 bool printing() { return std::getenv("MESHPANEL_PRINT_DIGESTS") != nullptr; }

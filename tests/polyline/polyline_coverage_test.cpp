@@ -346,6 +346,17 @@ TEST(PolylineCoverage, WidthsThatChangeAtAJointKeepTheInnerCorner) {
     }
 }
 
+// A brush or a pen sampled every pixel or two, many pixels wide: both segments of a piece are
+// shorter than the width, and their inner edges cross beyond both far ends, up to a width out
+// from the line. Nothing is drawn there.
+TEST(PolylineCoverage, SegmentsShorterThanTheWidthDrawNothingInsideTheTurnBeyondTheLine) {
+    const std::vector<Vec2> hook = {{272.1345, 264.4491}, {272.8407, 262.6136}, {271.5067, 262.8838}};
+    for (const signed char joint : {LJ_bevel, LJ_round}) {
+        expect_tapered_covered(hook, {14, 14, 14}, joint);
+        expect_tapered_covered(hook, {12.9, 14.4, 14.7}, joint);
+    }
+}
+
 // A line of a pixel or less along an axis has a hard core and no fade; one off the axes has a
 // fainter core and a fade. Where they meet, in either order, nothing is drawn beyond the fade
 // inside the turn or outside it.
