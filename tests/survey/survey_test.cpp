@@ -166,14 +166,14 @@ struct ceiling {
 };
 const ceiling ceilings[] = {
     {fam_loops, 0, 4, 0.0206, 0},
-    {fam_polygons, 1, 5, 0.0242, 0},
-    {fam_charts, 7, 11, 0.0907, 1},
-    {fam_mouse, 10, 12, 0.0232, 2},
+    {fam_polygons, 0, 5, 0.0211, 0},
+    {fam_charts, 6, 11, 0.0906, 1},
+    {fam_mouse, 6, 12, 0.0123, 2},
     {fam_gps, 0, 12, 0.0285, 1},
-    {fam_brush, 21, 12, 0.0356, 1},
+    {fam_brush, 14, 12, 0.0202, 1},
     {fam_thin, 1, 4, 0.0666, 1},
-    {fam_glyphs, 2, 8, 0.0199, 0},
-    {fam_icons, 2, 3, 0.0357, 0},
+    {fam_glyphs, 2, 7, 0.0199, 0},
+    {fam_icons, 1, 3, 0.0353, 0},
 };
 constexpr int subset_lines = 36;  // every joint with every cap, opaque twice and translucent once
 constexpr std::uint64_t subset_seed = 1;
