@@ -40,25 +40,6 @@ struct digest_sink : vertex_sink {
     }
 };
 
-// splitmix64: the same numbers everywhere, unlike the standard distributions.
-class generator {
-public:
-    explicit generator(std::uint64_t seed) : s_(seed) {}
-    std::uint64_t next() {
-        std::uint64_t z = (s_ += 0x9E3779B97F4A7C15u);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-        return z ^ (z >> 31);
-    }
-    double unit() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
-    double uniform(double lo, double hi) { return lo + (hi - lo) * unit(); }
-    bool chance(double p) { return unit() < p; }
-    int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-
-private:
-    std::uint64_t s_;
-};
-
 struct line {
     std::vector<Vec2> points;
     std::vector<Color> colors;

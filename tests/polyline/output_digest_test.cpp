@@ -50,32 +50,6 @@ void digest_message(const char* text) {
     if (message_digest) message_digest->bytes(text, std::strlen(text) + 1);
 }
 
-// splitmix64: the same numbers everywhere, unlike the standard distributions.
-class generator {
-public:
-    explicit generator(std::uint64_t seed) : s_(seed) {}
-    std::uint64_t next() {
-        std::uint64_t z = (s_ += 0x9E3779B97F4A7C15u);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-        return z ^ (z >> 31);
-    }
-    double unit() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
-    double uniform(double lo, double hi) { return lo + (hi - lo) * unit(); }
-    bool chance(double p) { return unit() < p; }
-    int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-    // A unit vector in a random direction, by rejection and a square root only.
-    Vec2 direction() {
-        for (;;) {
-            const double x = uniform(-1, 1), y = uniform(-1, 1), q = x * x + y * y;
-            if (q > 0.01 && q <= 1) return Vec2{x / std::sqrt(q), y / std::sqrt(q)};
-        }
-    }
-
-private:
-    std::uint64_t s_;
-};
-
 enum class family { long_segments, short_segments, mixed, reversal, near_reversal, zigzag, coincident, gaps, count };
 const char* const family_names[] = {"long_segments", "short_segments", "mixed", "reversal", "near_reversal", "zigzag", "coincident", "gaps"};
 
