@@ -107,14 +107,14 @@ struct piece_point {
     double width;
 };
 
-piece_point given(const line_input& in, int i) { return piece_point{in.point(i), in.color(i), in.width(i)}; }
+inline piece_point given(const line_input& in, int i) { return piece_point{in.point(i), in.color(i), in.width(i)}; }
 
 // Halfway between two points of the line, where two pieces meet: both see there the same
 // direction, width and colour, so they join without a gap or a cap.
 Color halfway_color(const Color& a, const Color& b) { return Color_between(a, b, 0.5f); }
 double halfway_width(double a, double b) { return (a + b) * 0.5; }
 
-piece_point halfway_between(const line_input& in, const piece_point& a, const piece_point& b) {
+inline piece_point halfway_between(const line_input& in, const piece_point& a, const piece_point& b) {
     return piece_point{Point::midpoint(a.point, b.point).vec(),
                        in.colors ? halfway_color(a.color, b.color) : in.mid_color,
                        in.widths_vary() ? halfway_width(a.width, b.width) : in.mid_width};
