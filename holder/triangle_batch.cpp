@@ -223,6 +223,20 @@ struct triangle_batch::recording {
         batch.indices_count_ = index_count;
     }
 
+    // A block of vertices taken as they are, each colour converted on its own; returns the
+    // batch index of the first.
+    std::uint32_t append_block(const float* xy, const float* rgba, std::size_t n) {
+        const std::size_t base = vertices;
+        std::memcpy(positions + 2 * base, xy, 2 * n * sizeof(float));
+        std::memcpy(colors + 4 * base, rgba, 4 * n * sizeof(float));
+        for (std::size_t v = 0; v < n; ++v) {
+            const std::uint32_t k = rgba8_direct(rgba + 4 * v);
+            std::memcpy(colors8 + 4 * (base + v), &k, sizeof k);
+        }
+        vertices = base + n;
+        return static_cast<std::uint32_t>(base);
+    }
+
     std::uint32_t rgba8_of(const float* c) {
         const std::uint64_t rg = pair_bits(c), ba = pair_bits(c + 2);
         for (const converted& k : recent)
@@ -374,6 +388,16 @@ bool triangle_batch::add_triangles(int mode, const float* xy, const float* rgba,
     refuse(count);
 }
 
+// Room for a block of n vertices taken whole, or the draw refused.
+bool triangle_batch::room_for_block(std::size_t n, int count) {
+    if (vertices_ > limit_ || n > limit_ - vertices_) {
+        refuse(count);
+        return false;
+    }
+    reserve_vertices(vertices_ + n);
+    return true;
+}
+
 void triangle_batch::refuse(int count) {
     ++refused_;
     report_messagef("triangle_batch: draw of %d vertices refused: the batch holds %zu of at most %zu vertices.",
@@ -387,22 +411,10 @@ void triangle_batch::draw_indexed_triangles(const float* xy, const float* rgba, 
     if (count <= 0 || !xy || !rgba || !indices || index_count < 3) return;
     const std::size_t n = static_cast<std::size_t>(count);
     const std::size_t triangle_indices = static_cast<std::size_t>(index_count - index_count % 3);
-    if (vertices_ > limit_ || n > limit_ - vertices_) {
-        refuse(count);
-        return;
-    }
-    reserve_vertices(vertices_ + n);
+    if (!room_for_block(n, count)) return;
 
     recording r(*this);
-    const std::size_t base = r.vertices;
-    std::memcpy(r.positions + 2 * base, xy, 2 * n * sizeof(float));
-    std::memcpy(r.colors + 4 * base, rgba, 4 * n * sizeof(float));
-    for (std::size_t v = 0; v < n; ++v) {
-        const std::uint32_t k = r.rgba8_of(rgba + 4 * v);
-        std::memcpy(r.colors8 + 4 * (base + v), &k, sizeof k);
-    }
-    r.vertices = base + n;
-    const std::uint32_t b = static_cast<std::uint32_t>(base);
+    const std::uint32_t b = r.append_block(xy, rgba, n);
     // The indices grow only when a kept triangle needs the room: a batch reserved for what
     // is kept takes the list as it is, its dropped triangles included.
     std::uint32_t* out = r.indices + r.index_count;
@@ -434,23 +446,11 @@ void triangle_batch::append_oriented(const float* xy, const float* rgba, int cou
     if (count <= 0 || index_count < 3) return;
     const std::size_t n = static_cast<std::size_t>(count);
     const std::size_t m = static_cast<std::size_t>(index_count - index_count % 3);
-    if (vertices_ > limit_ || n > limit_ - vertices_) {
-        refuse(count);
-        return;
-    }
-    reserve_vertices(vertices_ + n);
+    if (!room_for_block(n, count)) return;
     while (indices_.size() - indices_count_ < m) grow_indices();
 
     recording r(*this);
-    const std::size_t base = r.vertices;
-    std::memcpy(r.positions + 2 * base, xy, 2 * n * sizeof(float));
-    std::memcpy(r.colors + 4 * base, rgba, 4 * n * sizeof(float));
-    for (std::size_t v = 0; v < n; ++v) {
-        const std::uint32_t k = rgba8_direct(rgba + 4 * v);
-        std::memcpy(r.colors8 + 4 * (base + v), &k, sizeof k);
-    }
-    r.vertices = base + n;
-    const std::uint32_t b = static_cast<std::uint32_t>(base);
+    const std::uint32_t b = r.append_block(xy, rgba, n);
     std::uint32_t* const out = r.indices + r.index_count;
     std::size_t t = 0;
 #if defined(__SSE2__)

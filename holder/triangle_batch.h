@@ -121,6 +121,7 @@ private:
     bool add_strip_or_fan(recording& r, int mode, const float* xy, const float* rgba, int count);
     bool add_triangles(int mode, const float* xy, const float* rgba, int count);
     void refuse(int count);
+    bool room_for_block(std::size_t n, int count);
     void reserve_vertices(std::size_t vertices);
     // Room for one more vertex, or three more indices: the arrays grow by doubling.
     void grow_vertices();

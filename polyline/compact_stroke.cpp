@@ -10,14 +10,14 @@
 
 #include "holder/detail/oriented_mesh.h"
 #include "holder/vertex_sink.h"
+#include "polyline/detail/drawable.h"
 
 namespace meshpanel {
 
 namespace {
 
-// As in the pieces: far beyond any screen, and small enough that every vertex made from such
-// values still fits a float.
-constexpr double drawable_limit = 1e30;
+using detail::drawable;
+using detail::drawable_limit;
 
 // Room for one piece of output. A group (a joint or a cap with its segment) needs at most 68
 // vertices and 102 triangles, a round one; a miter line fills a piece every 60 points or so.
@@ -67,13 +67,6 @@ band band_of(double width, double ramp) {
     if (!(ramp > 0)) return {half, half, half, 1.0f};
     if (half >= ramp * 0.5) return {half, half - ramp * 0.5, half + ramp * 0.5, 1.0f};
     return {half, 0.0, ramp, static_cast<float>(width / ramp)};
-}
-
-float finite_or_0(float k) { return std::isfinite(k) ? k : 0.0f; }
-Color drawable(Color c) { return Color{finite_or_0(c.r), finite_or_0(c.g), finite_or_0(c.b), finite_or_0(c.a)}; }
-double drawable(double w) {
-    if (!(std::isfinite(w) && w > 0)) return 0.0;
-    return w > drawable_limit ? drawable_limit : w;
 }
 
 // A point as the stroke uses it.

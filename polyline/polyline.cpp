@@ -9,6 +9,7 @@
 #include "holder/messages.h"
 #include "polyline/anchor.h"
 #include "polyline/compact_stroke.h"
+#include "polyline/detail/drawable.h"
 #include "polyline/detail/pieces.h"
 #include "polyline/thickness.h"
 
@@ -16,11 +17,8 @@ namespace meshpanel {
 
 namespace {
 
-// The largest coordinate, width and fade scale drawn as given. Far beyond any screen, and
-// small enough that every vertex made from such values (a point plus a few thickness, fade
-// and cap vectors) still fits a float, whose largest value is about 3.4e38: beyond it a
-// finite input would hand infinite vertices to OpenGL.
-constexpr double drawable_limit = 1e30;
+using detail::drawable;
+using detail::drawable_limit;
 
 // The caller's points, colours and widths, whichever form they came in: point i is read
 // as the same doubles a Vec2 array of those values would hold.
@@ -64,25 +62,7 @@ struct line_input {
         return one_width;
     }
 
-    // A point with a coordinate that is not a number, infinite, or beyond drawable_limit
-    // has no place on the screen.
-    bool finite_point(int i) const {
-        const Vec2 p = point(i);
-        return std::fabs(p.x) <= drawable_limit && std::fabs(p.y) <= drawable_limit;
-    }
-
-    // A colour component that is not a number, or infinite, has no intensity to give: 0.
-    static Color drawable(Color c) {
-        return Color{finite_or_0(c.r), finite_or_0(c.g), finite_or_0(c.b), finite_or_0(c.a)};
-    }
-    static float finite_or_0(float k) { return std::isfinite(k) ? k : 0.0f; }
-    // A width that is not a number, infinite or negative draws as the thinnest line, 0,
-    // which the thin-line fade makes fully transparent; a finite one beyond drawable_limit
-    // as that limit.
-    static double drawable(double w) {
-        if (!(std::isfinite(w) && w > 0)) return 0.0;
-        return w > drawable_limit ? drawable_limit : w;
-    }
+    bool finite_point(int i) const { return detail::drawable_point(point(i)); }
 };
 
 // The caller's options with a fade_scale the geometry can use: one that is not a number or
@@ -346,8 +326,8 @@ void draw_uniform(const P* points, std::size_t count, const Color& color, double
     if (!points) return;
     line_input in;
     set_points(in, points);
-    in.one_color = line_input::drawable(color);
-    in.one_width = line_input::drawable(width);
+    in.one_color = drawable(color);
+    in.one_width = drawable(width);
     in.mid_color = halfway_color(in.one_color, in.one_color);
     in.mid_width = halfway_width(in.one_width, in.one_width);
     draw_line(in, checked_count(count), options);
