@@ -1,9 +1,10 @@
 // The survey program: every family's lines drawn by both of meshpanel's geometries and stroked by Cairo,
 // scored against the exact stroke; prints the table and writes enlarged crops of the worst lines.
 //   survey [--lines N] [--seed S] [--jobs J] [--out DIR] [--family NAME] [--geometry pieces|compact|both]
-//          [--line FAMILY:INDEX [--cairo-defects]] [--list]
+//          [--line FAMILY:INDEX [--cairo-defects] [--window X,Y]] [--list]
 // --list prints every line's figures before the table; --line scores one line and writes its
-// crop, around Cairo's defects instead of meshpanel's with --cairo-defects.
+// crop, around Cairo's defects instead of meshpanel's with --cairo-defects, or of the frame's
+// pixels X..X+96, Y..Y+96 with --window (another build's crop of the same line, to compare).
 #include <cairo.h>
 
 #include <algorithm>
@@ -47,12 +48,13 @@ struct options {
     int only_family = -1, only_index = -1;
     bool list = false;
     bool cairo_defects = false;  // the crop's last panel and window follow Cairo's defects
+    int window_x = -1, window_y = -1;  // the crop's window, fixed (to compare two builds' crops)
 };
 
 [[noreturn]] void usage() {
     std::fprintf(stderr,
                  "usage: survey [--lines N] [--seed S] [--jobs J] [--out DIR] [--family NAME] "
-                 "[--geometry pieces|compact|both] [--line FAMILY:INDEX [--cairo-defects]] [--list]\n");
+                 "[--geometry pieces|compact|both] [--line FAMILY:INDEX [--cairo-defects] [--window X,Y]] [--list]\n");
     std::exit(2);
 }
 
@@ -80,6 +82,8 @@ options parse(int argc, char** argv) {
             o.only_family = family_by_name(std::string(v, colon));
             o.only_index = std::atoi(colon + 1);
             if (o.only_family < 0) usage();
+        } else if (a == "--window") {
+            if (std::sscanf(v, "%d,%d", &o.window_x, &o.window_y) != 2 || o.window_x < 0 || o.window_y < 0) usage();
         } else usage();
     }
     return o;
@@ -206,6 +210,7 @@ void write_crop(const options& o, const named_geometry& g, const result& r) {
                 for (int x = x0; x < std::min(f.w, x0 + side); ++x) count += defects[static_cast<std::size_t>(y) * f.w + x] != px_clean;
             if (count > best) best = count, bx = x0, by = y0;
         }
+    if (o.window_x >= 0) bx = o.window_x, by = o.window_y;
     const int panel = side * scale, gapw = 4;
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 4 * panel + 3 * gapw, panel);
     unsigned char* data = cairo_image_surface_get_data(s);
