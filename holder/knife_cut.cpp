@@ -66,17 +66,6 @@ void edge_crossing(const Point& K0, const Point& K1, const Point& P, const Point
     X = P + (L - P) * t;
 }
 
-// Grows the holder by one triangle at slot `at`, moving the vertices from there on (a
-// trailing partial triangle) behind it. Written in place, not pushed: the caller has made
-// sure it fits, so no flush can interrupt the pass, and a pending repeat_next_push stays
-// the caller's, for its own next push.
-void insert_triangle(vertex_array_holder& holder, int at, const Point* T, const Color* C) {
-    const int count = holder.vertex_count;
-    holder.vertex_count = count + 3;
-    for (int from = count - 1; from >= at; --from) holder.move(from + 3, from);
-    for (int k = 0; k < 3; ++k) holder.replace(at + k, T[k], C[k]);
-}
-
 }  // namespace
 
 int triangle_knife_cut(const Point& K0, const Point& K1, const Point& Kref, _st_knife_cut& cut) {
@@ -166,7 +155,7 @@ void vah_knife_cut(vertex_array_holder& holder, const Point& K0, const Point& K1
             report_message(holder_refusal_message);
             continue;
         }
-        insert_triangle(holder, whole, cut.T1 + 1, cut.C1 + 1);
+        holder.insert_triangle(whole, cut.T1 + 1, cut.C1 + 1);
         whole += 3;
     }
 }

@@ -136,10 +136,19 @@ Point vertex_array_holder::get_relative_end(int d) const {
 
 void vertex_array_holder::replace(int i, Point P, Color C) { store(i, P, C, false); }
 
-void vertex_array_holder::move(int to, int from) {
-    xy[to * 2] = xy[from * 2];
-    xy[to * 2 + 1] = xy[from * 2 + 1];
-    for (int k = 0; k < 4; ++k) rgba[to * 4 + k] = rgba[from * 4 + k];
+void vertex_array_holder::push_strip_quad_filling(const Point& P0, const Point& P1, const Point& P2,
+                                                  const Point& P3, const Color& C0, const Color& C1,
+                                                  const Color& C2, const Color& C3, bool t0, bool t1,
+                                                  bool t2, bool t3) {
+    push3(P0, P1, P2, C0, C1, C2, t0, t1, t2);
+    push3(P1, P2, P3, C1, C2, C3, t1, t2, t3);
+}
+
+void vertex_array_holder::insert_triangle(int at, const Point* T, const Color* C) {
+    const int count = vertex_count;
+    vertex_count = count + 3;
+    for (int from = count - 1; from >= at; --from) move(from + 3, from);
+    for (int k = 0; k < 3; ++k) replace(at + k, T[k], C[k]);
 }
 
 void vertex_array_holder::repeat_last_push() {

@@ -5,6 +5,8 @@
 /// @ingroup public_api
 #pragma once
 
+#include <cstring>
+
 #include "geometry/color.h"
 #include "geometry/point.h"
 #include "holder/export.h"
@@ -71,6 +73,35 @@ public:
         }
         push3_filling(P1, P2, P3, C1, C2, C3, trans1, trans2, trans3);
     }
+    /// The two triangles (P0, P1, P2), (P1, P2, P3) of a strip's quadrilateral, stored as
+    /// two push3 calls store them.
+    void push_strip_quad(const Point& P0, const Point& P1, const Point& P2, const Point& P3,
+                         const Color& C0, const Color& C1, const Color& C2, const Color& C3,
+                         bool t0, bool t1, bool t2, bool t3) {
+        const int slot = vertex_count;
+        if (!(slot >= 0 && slot < holder_capacity - 6 && !repeat_next_push)) {
+            push_strip_quad_filling(P0, P1, P2, P3, C0, C1, C2, C3, t0, t1, t2, t3);
+            return;
+        }
+        // Each corner rounded to float once and the shared pair copied as a block: the rims,
+        // which make up most of a line, are stored this way.
+        const float q[8] = {static_cast<float>(P0.x), static_cast<float>(P0.y), static_cast<float>(P1.x),
+                            static_cast<float>(P1.y), static_cast<float>(P2.x), static_cast<float>(P2.y),
+                            static_cast<float>(P3.x), static_cast<float>(P3.y)};
+        std::memcpy(xy + 2 * slot, q, 6 * sizeof(float));
+        std::memcpy(xy + 2 * slot + 6, q + 2, 6 * sizeof(float));
+        const Color c0 = stored_color(C0, t0), c1 = stored_color(C1, t1), c2 = stored_color(C2, t2),
+                    c3 = stored_color(C3, t3);
+        static_assert(sizeof(Color) == 4 * sizeof(float), "a colour is four floats");
+        float* rgba_out = rgba + 4 * slot;
+        std::memcpy(rgba_out, &c0, sizeof(Color));
+        std::memcpy(rgba_out + 4, &c1, sizeof(Color));
+        std::memcpy(rgba_out + 8, &c2, sizeof(Color));
+        std::memcpy(rgba_out + 12, &c1, sizeof(Color));
+        std::memcpy(rgba_out + 16, &c2, sizeof(Color));
+        std::memcpy(rgba_out + 20, &c3, sizeof(Color));
+        vertex_count = slot + 6;
+    }
     /// Appends every vertex of another holder as stored; refused, with a message, when the
     /// sum of the counts would pass holder_capacity - 5.
     void push(const vertex_array_holder& other);
@@ -88,7 +119,23 @@ public:
     /// Overwrites slot i with P and C as given.
     void replace(int i, Point P, Color C);
     /// Copies slot from into slot to, position and colour.
-    void move(int to, int from);
+    void move(int to, int from) {
+        xy[to * 2] = xy[from * 2];
+        xy[to * 2 + 1] = xy[from * 2 + 1];
+        for (int k = 0; k < 4; ++k) rgba[to * 4 + k] = rgba[from * 4 + k];
+    }
+    /// Grows the holder by the triangle T, C at slot `at`, moving the vertices from there on
+    /// behind it. Written in place, never flushed: the caller makes sure three more fit. A
+    /// pending repeat_next_push stays pending, for the caller's next push.
+    void insert_triangle(int at, const Point* T, const Color* C);
+    /// Empties the holder for a new primitive mode, with no doubled push pending. The slots
+    /// keep their old contents, which nothing reads at or above the count.
+    vertex_array_holder& reset(int mode) {
+        vertex_count = 0;
+        repeat_next_push = false;
+        draw_mode = mode;
+        return *this;
+    }
     /// Pushes the last stored vertex again, opaque flag (its stored alpha is kept); does
     /// nothing on an empty holder.
     void repeat_last_push();
@@ -110,12 +157,20 @@ private:
         rgba[i * 4 + 2] = C.b;
         rgba[i * 4 + 3] = transparent ? 0.0f : C.a;
     }
+    /// A colour as a push stores it: alpha 0 when transparent.
+    static Color stored_color(const Color& C, bool transparent) {
+        return transparent ? Color{C.r, C.g, C.b, 0.0f} : C;
+    }
     /// A push that fills the holder (it draws and carries over) or is to be doubled.
     int push_filling(const Point& P, const Color& C, bool transparent);
     /// Three pushes one by one, for when they may fill the holder or one is to be doubled.
     void push3_filling(const Point& P1, const Point& P2, const Point& P3,
                        const Color& C1, const Color& C2, const Color& C3,
                        bool trans1, bool trans2, bool trans3);
+    /// A strip quadrilateral as two push3 calls, for when they may fill the holder.
+    void push_strip_quad_filling(const Point& P0, const Point& P1, const Point& P2, const Point& P3,
+                                 const Color& C0, const Color& C1, const Color& C2, const Color& C3,
+                                 bool t0, bool t1, bool t2, bool t3);
     /// The rest of a push whose vertex, already stored in `slot`, is to be doubled.
     int push_with_copy(int slot);
     /// Draws the full holder and carries over; returns the slot the last vertex went to.

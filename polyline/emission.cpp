@@ -2,7 +2,6 @@
 
 #include <GL/gl.h>
 #include <cmath>
-#include <cstring>
 
 #include "holder/knife_cut.h"
 #include "polyline/polyline.h"
@@ -31,38 +30,7 @@ float round_joint_dangle(float t, float r) {
 // alpha 0; the four corners are in strip order.
 void push_rim(vertex_array_holder& holder, const Point& Q0, const Point& Q1, const Point& Q2,
               const Point& Q3, const Color& k0, const Color& k1, const Color& k2, const Color& k3) {
-    // The two triangles (Q0, Q1, Q2), (Q1, Q2, Q3) as push3 would store them, each corner
-    // rounded to float once, when they leave the holder room and no copy is owed.
-    const int slot = holder.vertex_count;
-    if (!(slot >= 0 && slot < holder_capacity - 6 && !holder.repeat_next_push)) {
-        push_quad(holder, Q0, Q1, Q2, Q3, k0, k1, k2, k3, false, false, true, true, true);
-        return;
-    }
-    const float q[8] = {static_cast<float>(Q0.x), static_cast<float>(Q0.y), static_cast<float>(Q1.x),
-                        static_cast<float>(Q1.y), static_cast<float>(Q2.x), static_cast<float>(Q2.y),
-                        static_cast<float>(Q3.x), static_cast<float>(Q3.y)};
-    float* xy = holder.xy + 2 * slot;
-    std::memcpy(xy, q, 6 * sizeof(float));
-    std::memcpy(xy + 6, q + 2, 6 * sizeof(float));
-    const Color faded2{k2.r, k2.g, k2.b, 0.0f}, faded3{k3.r, k3.g, k3.b, 0.0f};
-    // Each colour straight into its slot: the six gathered in an array first were copied twice.
-    float* rgba = holder.rgba + 4 * slot;
-    std::memcpy(rgba, &k0, sizeof(Color));
-    std::memcpy(rgba + 4, &k1, sizeof(Color));
-    std::memcpy(rgba + 8, &faded2, sizeof(Color));
-    std::memcpy(rgba + 12, &k1, sizeof(Color));
-    std::memcpy(rgba + 16, &faded2, sizeof(Color));
-    std::memcpy(rgba + 20, &faded3, sizeof(Color));
-    holder.vertex_count = slot + 6;
-}
-
-// The holder as a new one in `mode` is: empty, with no doubled push pending. The slots keep
-// their old contents, which nothing reads at or above the count.
-vertex_array_holder& emptied(vertex_array_holder& h, int mode) {
-    h.vertex_count = 0;
-    h.repeat_next_push = false;
-    h.set_gl_draw_mode(mode);
-    return h;
+    holder.push_strip_quad(Q0, Q1, Q2, Q3, k0, k1, k2, k3, false, false, true, true);
 }
 
 // The cap of one end: the core's end fades out over the length of the cap vector, from
@@ -97,7 +65,7 @@ void draw_round_cap(vertex_array_holder& scratch, const Point& V, const Point& c
     const float r = static_cast<float>(record.R.length());
     const float dangle = round_joint_dangle(t, r);
 
-    vertex_array_holder& disc = emptied(scratch, GL_TRIANGLE_STRIP);
+    vertex_array_holder& disc = scratch.reset(GL_TRIANGLE_STRIP);
     Point centre = V;
     vectors_to_arc(disc, V, color, color, T, cap_vector, dangle, t, 0, false, &centre);
     vectors_to_arc(disc, V, color, color, cap_vector, -T, dangle, t, 0, false, &centre);
@@ -106,7 +74,7 @@ void draw_round_cap(vertex_array_holder& scratch, const Point& V, const Point& c
     if (!(r > 0)) return;
     Color faded = color;
     faded.a = 0.0f;
-    vertex_array_holder& rim = emptied(scratch, GL_TRIANGLE_STRIP);
+    vertex_array_holder& rim = scratch.reset(GL_TRIANGLE_STRIP);
     vectors_to_arc(rim, V, color, faded, T, cap_vector, dangle, t, t + r, false, nullptr);
     vectors_to_arc(rim, V, color, faded, cap_vector, -T, dangle, t, t + r, false, nullptr);
     rim.draw();
@@ -436,7 +404,7 @@ void fill_joint(vertex_array_holder& holder, vertex_array_holder& scratch, const
         holder.push3(k.U1, k.D1, k.I1, c1, c1, c1, false, false, false);
         break;
     case LJ_round: {
-        vertex_array_holder& arc = emptied(scratch, GL_TRIANGLE_STRIP);
+        vertex_array_holder& arc = scratch.reset(GL_TRIANGLE_STRIP);
         Point apex = k.I1;
         vectors_to_arc(arc, k.P1, c1, c1, joint.T_in, joint.T, round_joint_dangle(joint.t, joint.r),
                        joint.t, 0, false, &apex);
@@ -461,7 +429,7 @@ void rim_joint(vertex_array_holder& holder, vertex_array_holder& scratch, const 
         push_rim(holder, k.U1, k.D1, k.U2, k.D2, c1, c1, c1, c1);
         break;
     case LJ_round: {
-        vertex_array_holder& arc = emptied(scratch, GL_TRIANGLE_STRIP);
+        vertex_array_holder& arc = scratch.reset(GL_TRIANGLE_STRIP);
         Color c1_faded = c1;
         c1_faded.a = 0.0f;
         vectors_to_arc(arc, k.P1, c1, c1_faded, joint.T_in, joint.T, round_joint_dangle(joint.t, joint.r),
@@ -484,7 +452,7 @@ void push_caps(vertex_array_holder& holder, vertex_array_holder& scratch, const 
     const int ends[2] = {0, count - 1};
     const Point cap_vectors[2] = {cap_start, cap_end};
     for (int k = 0; k < 2; ++k) {
-        vertex_array_holder& cap = emptied(scratch, GL_TRIANGLES);
+        vertex_array_holder& cap = scratch.reset(GL_TRIANGLES);
         const int j = ends[k];
         const Point& cap_vector = cap_vectors[k];
         const Point V = Point(points[j]) - cap_vector;

@@ -93,6 +93,46 @@ TEST(VertexArrayHolderTest, Push3KeepsOrderAndPerVertexFlags) {
     EXPECT_EQ(h.get_color(2).a, 1);
 }
 
+// The strip quad's block store must be exactly two push3 calls, at every fill level (the
+// last ones flush in the middle of the quad) and with a doubled push pending.
+TEST(VertexArrayHolderTest, StripQuadStoresAsTwoPush3) {
+    const Point P[4] = {Point(1.1, 2.2), Point(3.3, 4.4), Point(5.5, 6.6), Point(7.7, 8.8)};
+    const Color C[4] = {{1, 0, 0, 1}, {0, 1, 0, 0.5f}, {0, 0, 1, 1}, {1, 1, 0, 0.25f}};
+    for (const bool pending : {false, true})
+        for (int filled = 0; filled < holder_capacity; ++filled) {
+            std::vector<recorded_draw> drawn[2];
+            vertex_array_holder h[2];
+            for (int k = 0; k < 2; ++k) {
+                recorder rec;
+                push_stream(h[k], 0, filled);
+                h[k].repeat_next_push = pending;
+                if (k == 0) {
+                    h[k].push_strip_quad(P[0], P[1], P[2], P[3], C[0], C[1], C[2], C[3], false, false, true, true);
+                } else {
+                    h[k].push3(P[0], P[1], P[2], C[0], C[1], C[2], false, false, true);
+                    h[k].push3(P[1], P[2], P[3], C[1], C[2], C[3], false, true, true);
+                }
+                drawn[k] = rec.sink.draws;
+            }
+            ASSERT_EQ(h[0].get_count(), h[1].get_count()) << filled << " " << pending;
+            EXPECT_EQ(h[0].repeat_next_push, h[1].repeat_next_push) << filled;
+            for (int i = 0; i < h[0].get_count(); ++i) {
+                EXPECT_EQ(h[0].get(i).x, h[1].get(i).x) << filled << " slot " << i;
+                EXPECT_EQ(h[0].get(i).y, h[1].get(i).y) << filled << " slot " << i;
+                EXPECT_EQ(h[0].get_color(i).g, h[1].get_color(i).g) << filled << " slot " << i;
+                EXPECT_EQ(h[0].get_color(i).a, h[1].get_color(i).a) << filled << " slot " << i;
+            }
+            ASSERT_EQ(drawn[0].size(), drawn[1].size()) << filled;
+            for (std::size_t d = 0; d < drawn[0].size(); ++d) {
+                ASSERT_EQ(drawn[0][d].vertices.size(), drawn[1][d].vertices.size());
+                for (std::size_t i = 0; i < drawn[0][d].vertices.size(); ++i) {
+                    const recorded_vertex &a = drawn[0][d].vertices[i], &b = drawn[1][d].vertices[i];
+                    EXPECT_TRUE(a.x == b.x && a.y == b.y && a.color.a == b.color.a) << filled << " vertex " << i;
+                }
+            }
+        }
+}
+
 TEST(VertexArrayHolderTest, DrawLeavesTheHolderAsItIs) {
     recorder rec;
     vertex_array_holder h;
