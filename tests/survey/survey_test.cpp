@@ -170,7 +170,7 @@ const ceiling ceilings[] = {
     {fam_charts, 6, 11, 0.0906, 1},
     {fam_mouse, 6, 12, 0.0123, 2},
     {fam_gps, 0, 12, 0.0285, 1},
-    {fam_brush, 14, 12, 0.0202, 1},
+    {fam_brush, 12, 12, 0.0171, 1},
     {fam_thin, 1, 4, 0.0666, 1},
     {fam_glyphs, 2, 7, 0.0199, 0},
     {fam_icons, 1, 3, 0.0353, 0},
