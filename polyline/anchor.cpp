@@ -338,10 +338,14 @@ inline bool core_runs_back(const Point& P1, const Point& end, const Point& core_
                     std::acos(std::fmin(cos_theta, 1.0)) * 180 / 3.14159);
 }
 
-// Outer corner: where the two outer core edges meet (the miter tip).
+// Outer corner: where the two outer core edges meet (the miter tip), each taken parallel to
+// its segment at the joint's own width. Where the widths change, the segments' edges taper,
+// and those extended past the joint meet nearer to it or farther out than a line of the
+// joint's width turning there: at a sharp turn of a pressure brush the tip fell short by a
+// quarter of its length. With one width the two are the same edges, bit for bit.
 void outer_corner(const piece_frame& f, _st_polyline& joint) {
     Point Q;
-    const int n = Point::intersect(f.P0c + f.Ta0, f.P1 + f.Ta1, f.P2c + f.Tl2, f.P1 + f.Tl1, Q, nullptr, nullptr);
+    const int n = Point::intersect(f.P0c + f.Ta1, f.P1 + f.Ta1, f.P2c + f.Tl1, f.P1 + f.Tl1, Q, nullptr, nullptr);
     if (n != 0) {
         joint.joint_T = Q - f.P1;
         joint.joint_R = joint.joint_T * (f.r1 / f.t1);

@@ -323,6 +323,12 @@ void place_inner_corners(piece_corners& k, const _st_polyline& joint, const piec
 // The two cores, meeting at the inner corner; where only the fade edges cross, the long
 // segment's core is split at X, on its inner core edge across from the short segment's far
 // end, and cm is the colour there.
+// Where the cores cross, the inner corner lies on the short segment's far core line, and the
+// triangle from it to that line's two ends has next to no area; it is drawn all the same.
+// Rounded to float, the corner falls a hair to either side of the line, and without that
+// triangle the short segment's core ends on a broken edge beside the next piece's straight
+// one: on whole-pixel input the crack between them runs through pixel centres, which neither
+// piece then covers.
 //
 // This step and the next are always inlined into anchor_late: left to itself the compiler
 // calls them, and handing the corners and colours over to calls of their own costs some 45
@@ -331,14 +337,7 @@ void place_inner_corners(piece_corners& k, const _st_polyline& joint, const piec
 push_cores(vertex_array_holder& holder, const piece_corners& k, const _st_polyline& joint,
            const Color& c0, const Color& c1, const Color& c2, const Color& cm) {
     const Point &S1 = k.S1, &S3 = k.S3, &E1 = k.E1, &E3 = k.E3, &U1 = k.U1, &D1 = k.D1, &I1 = k.I1, &X = k.X;
-    if (joint.core_crossed) {
-        holder.push3(S1, U1, I1, c0, c1, c1, false, false, false);
-        holder.push3(I1, D1, E1, c1, c1, c2, false, false, false);
-        if (joint.crossed_next)
-            holder.push3(I1, S1, S3, c1, c0, c0, false, false, false);
-        else
-            holder.push3(I1, E1, E3, c1, c2, c2, false, false, false);
-    } else if (joint.fade_crossed && joint.cut_ratio > cri_core_adapt) {
+    if (joint.fade_crossed && !joint.core_crossed && joint.cut_ratio > cri_core_adapt) {
         if (joint.crossed_next) {
             holder.push3(I1, D1, E1, c1, c1, c2, false, false, false);
             holder.push3(I1, E1, E3, c1, c2, c2, false, false, false);

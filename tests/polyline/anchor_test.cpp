@@ -340,10 +340,12 @@ TEST(Anchor, VaryingWidthsGiveEachEndItsThickness) {
     EXPECT_NEAR(varying.rec[2].T.length(), core_t(6), 1e-12);
     EXPECT_FLOAT_EQ(varying.rec[0].t, static_cast<float>(core_t(2)));
     EXPECT_FLOAT_EQ(varying.rec[1].t, static_cast<float>(core_t(4)));
-    // The outer corner lies on the outer core edge that runs from t(2) to t(4).
+    // The outer corner is the miter of the joint's own width: t(4) from both segments' lines,
+    // not where the tapering outer edges meet.
     const Point M1 = varying.P(1) + varying.rec[1].joint_T;
-    const double along = M1.x / 10.0;
-    EXPECT_NEAR(-M1.y, core_t(2) + (core_t(4) - core_t(2)) * along, 1e-9);
+    EXPECT_NEAR(-M1.y, core_t(4), 1e-9);
+    const Point v = (varying.P(2) - varying.P(1)) * (1 / (varying.P(2) - varying.P(1)).length());
+    EXPECT_NEAR(std::fabs((M1 - varying.P(1)).x * v.y - (M1 - varying.P(1)).y * v.x), core_t(4), 1e-9);
 
     piece equal({0, 0}, {10, 0}, {20, 5}, 4);
     equal.prepare();
@@ -351,6 +353,28 @@ TEST(Anchor, VaryingWidthsGiveEachEndItsThickness) {
     EXPECT_EQ(equal.rec[1].T_in.y, equal.rec[0].T.y);
     EXPECT_EQ(equal.rec[2].T.x, equal.rec[1].T.x);
     EXPECT_EQ(equal.rec[2].T.y, equal.rec[1].T.y);
+}
+
+// A pressure brush's sharp turn between short segments that widen away from the joint: the
+// miter reaches as far as a line of the joint's width turning there, t / sin(half the angle)
+// from the joint point. The tapering outer edges, extended past the joint, meet some 9 px
+// short of that, and the tip of the stroke went missing.
+TEST(Anchor, SharpTaperedMiterReachesTheJointWidthsTip) {
+    piece p({72, 104}, {73, 98}, {74, 105.5}, 12.98, 12.248, 12.72);
+    p.style(LJ_miter);
+    const std::vector<recorded_draw> draws = p.draw();
+    const Point P1 = p.P(1);
+    Point u = P1 - p.P(0), v = p.P(2) - P1;
+    u.normalize();
+    v.normalize();
+    const double sin_half = std::sqrt((1 + (u.x * v.x + u.y * v.y)) / 2);
+    const double tip = core_t(12.248) / sin_half;
+    double farthest = 0;
+    for (const recorded_draw& d : draws)
+        for (const recorded_vertex& k : d.vertices)
+            if (k.color.a > 0) farthest = std::fmax(farthest, (Point(k.x, k.y) - P1).length());
+    EXPECT_GT(tip, 30);
+    EXPECT_NEAR(farthest, tip, 1e-3);
 }
 
 // A nearly straight joint (a turn of about 1.5 degrees) whose widths narrow, widen or stay:

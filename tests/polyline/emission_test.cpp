@@ -525,15 +525,12 @@ TEST(AnchorLate, CoreAndFadeCrossedMoveTheInnerCorners) {
         const Point& X = k.I1;
         const Point& Y = k.I2;
         expected ex;
-        ex.tri(k.S1, k.U1, k.I1, c0, c1, c1);
-        ex.tri(k.I1, k.D1, k.E1, c1, c1, c2);
-        if (next) {
-            ex.tri(k.I1, k.S1, k.S3, c1, c0, c0);
+        // Both cores whole, the short one's end triangle (all but flat) among them.
+        ex.plain_core(k);
+        if (next)
             ex.rim(X, k.S3, Y, k.S4, c1, c0, c1, c0);
-        } else {
-            ex.tri(k.I1, k.E1, k.E3, c1, c2, c2);
+        else
             ex.rim(X, k.E3, Y, k.E4, c1, c2, c1, c2);
-        }
         ex.joint_and_outer_rims(k, LJ_bevel);  // the bevel closes on the crossing
         expect_vertices(draw_single(p), ex.v);
     }
@@ -545,9 +542,7 @@ TEST(AnchorLate, CoreCrossedAloneFadesTheInnerRimsBeyondTheCrossing) {
     k.I1 = p.rec[1].cut_core;
     k.I2 = p.rec[1].cut_core - p.rec[1].joint_R;  // (50, 45): inside the turn, past I1
     expected ex;
-    ex.tri(k.S1, k.U1, k.I1, c0, c1, c1);
-    ex.tri(k.I1, k.D1, k.E1, c1, c1, c2);
-    ex.tri(k.I1, k.E1, k.E3, c1, c2, c2);
+    ex.plain_core(k);
     ex.plain_inner_rim(k);
     ex.joint_and_outer_rims(k, LJ_miter);
     const std::vector<recorded_vertex> got = draw_single(p);

@@ -331,13 +331,13 @@ constexpr bool on_32_bit_x86 = sizeof(void*) == 4;
 // The output of the tessellator as it was before it was made faster (with the tapered-joint
 // and cap mends that came after it measured on that code too).
 const expected_family expected_families[] = {
-    {family::long_segments, 6000, 9, 0x3570e7cddd3afe52u, 0x74d1ebbc37fb7a71u, 0, 0},
-    {family::short_segments, 6000, 9, 0x78f91357729f9918u, 0xf70dd0eccce2ec3fu, 0, 0},
-    {family::mixed, 6000, 12, 0x39613f0eef188508u, 0xaae6ce5c73b1157du, 0, 0},
-    {family::reversal, 6000, 6, 0x549985109e391b84u, 0xed3dd56e31b4e1a8u, 0x359b2b7340c159cau, 0xdcabe045076ec695u},
-    {family::near_reversal, 6000, 6, 0x6fd8324d287aeb8fu, 0xbf2c5d0697edf462u, 0, 0},
-    {family::zigzag, 6000, 9, 0xf19026622b6c2be5u, 0xe1646aff77b9cd67u, 0, 0},
-    {family::coincident, 6000, 9, 0x69adfb13ad7ca62du, 0x0cb50f0de14e53a8u, 0, 0},
+    {family::long_segments, 6000, 9, 0xb8c5b1041ce78426u, 0x0048c07572fb82ecu, 0, 0},
+    {family::short_segments, 6000, 9, 0x08acdb51a88be84bu, 0xce3cad0f4efd7889u, 0, 0},
+    {family::mixed, 6000, 12, 0x50455fb8af353ddeu, 0xe803e8ad4bf395ebu, 0, 0},
+    {family::reversal, 6000, 6, 0x7ce053421e4e8d80u, 0xbd2b2b9652a9e975u, 0x45727689ce55e5eeu, 0xe33871a5adcaca92u},
+    {family::near_reversal, 6000, 6, 0x072a964907209e02u, 0xe605d113f8155d7eu, 0, 0},
+    {family::zigzag, 6000, 9, 0x78bce37964143589u, 0x87d3692c946cb636u, 0, 0},
+    {family::coincident, 6000, 9, 0x84168e2e5d461dfau, 0x555be01009d425f4u, 0, 0},
     // Lines with repeated points are drawn without them since they were measured: 3,955 of
     // the coincident family's lines changed, no other. Exact reversals are drawn as their
     // two arms: 1 line of the reversal family, 3 of the near reversals, 4 zigzags and 1
@@ -351,12 +351,16 @@ const expected_family expected_families[] = {
     // runs back past its joint: 1 mixed, 1 near-reversal, 22 zigzag and 1 coincident line
     // lost theirs, their vertices the same. Inner corners beyond the far ends of both
     // segments drawn back to the nearer far end: 22, 2,165, 1,154, 330, 324, 705, 971 and 7
-    // lines changed, and the long walks (steps of 2 to 12 px at widths up to 20).
+    // lines changed, and the long walks (steps of 2 to 12 px at widths up to 20). The miter
+    // tip where the outer edges at the joint's own width cross, where the widths change: 266,
+    // 686, 743, 417, 397, 577, 466 and 149 lines changed, each one whose widths vary. Where
+    // the cores cross, the short segment's all but flat end triangle drawn as well: 1,081,
+    // 3,190, 3,157, 3,135, 3,705, 3,752, 1,008 and 337 lines changed, and the long walks.
     // Closed lines broken by a gap keep their closing segment since they were measured;
     // every other line of the family was checked to draw the same bits as before.
-    {family::gaps, 6000, 9, 0x024c7aded3750c15u, 0x724a7bb42e5b7191u, 0, 0},
+    {family::gaps, 6000, 9, 0xed4d4770d3cfe9aau, 0xc2b74f0a096abd78u, 0, 0},
 };
-const digests expected_long_walks = {0xaa8ed5c14657612eu, 0x8b68f3166f8640c3u};
+const digests expected_long_walks = {0x5051fbef087b282eu, 0xbaa8b4fec4732608u};
 const std::uint64_t expected_holder_sequences = 0x5383be11bf195649u;
 
 bool printing() { return std::getenv("MESHPANEL_PRINT_DIGESTS") != nullptr; }

@@ -357,6 +357,16 @@ TEST(PolylineCoverage, SegmentsShorterThanTheWidthDrawNothingInsideTheTurnBeyond
     }
 }
 
+// A brush on whole pixels, its steps shorter than its width: where the cores of a piece cross,
+// its inner corner lies on the short segment's far core line, which passes through pixel
+// centres and meets the next piece there. Nothing may crack open along it.
+TEST(PolylineCoverage, CrossedCoresOnWholePixelsLeaveNoCrackAtTheNextPiece) {
+    const std::vector<Vec2> steps = {{225, 384}, {245, 364}, {247, 362}, {250, 359}, {252, 357}, {256, 355}, {276, 345}};
+    const std::vector<double> widths = {12.35, 12.35, 15.574340589416199, 15.11603668331354, 15.686557638865512,
+                                        12.673178113217253, 12.67};
+    for (const signed char joint : joints) expect_tapered_covered(steps, widths, joint);
+}
+
 // A line of a pixel or less along an axis has a hard core and no fade; one off the axes has a
 // fainter core and a fade. Where they meet, in either order, nothing is drawn beyond the fade
 // inside the turn or outside it.
