@@ -320,11 +320,13 @@ bool fade_edges_cross(const Point& a_far, const Point& a_joint, const Point& b_f
     joint.joint_R = outward ? fade : -fade;
 }
 
-// Whether the core of the segment from the joint P1 to its end runs back past the joint: the
-// core ends behind P1 when the segment is shorter than its cap.
+// Whether the core of the segment from the joint P1 to its end runs back to or past the
+// joint: the core ends behind P1 when the segment is shorter than its cap, and on it when
+// the segment is exactly as long (a one-pixel step with a fading cap), where the core has no
+// direction at all.
 inline bool core_runs_back(const Point& P1, const Point& end, const Point& core_end) {
     const Point along = end - P1, core = core_end - P1;
-    return along.x * core.x + along.y * core.y < 0;
+    return along.x * core.x + along.y * core.y < 0 || (core.is_zero() && !along.is_zero());
 }
 
 // The outer edges have no crossing. An end segment shorter than its cap, whose core runs
@@ -502,12 +504,21 @@ void orient_joint(const piece_frame& f, _st_polyline* rec) {
 // once its records are complete. `ends` are where the caps end, the cores ending short of
 // them by the cap vectors.
 // A straight piece keeps the corners that straighten gave it.
+// A core that ends on the joint point gave every outward test a zero reference, so the long
+// arriving segment's joint vectors may face the other side from its far end's: its core and
+// rims would then twist across the line, a wedge missing along its whole length. They are
+// turned to face as the far end's do.
 [[gnu::noinline]] void keep_long_segment_corner(const Vec2* points, const Vec2* ends, const Point& cap_start,
-                                                const Point& cap_end, bool straight, _st_polyline& joint) {
+                                                const Point& cap_end, bool straight, const _st_polyline& first,
+                                                _st_polyline& joint) {
     const Point P1(points[1]);
     const bool first_short = core_runs_back(P1, Point(points[0]), Point(ends[0]) - cap_start);
     const bool last_short = core_runs_back(P1, Point(points[2]), Point(ends[2]) - cap_end);
     if (first_short == last_short) return;
+    if (last_short && joint.T_in.x * first.T.x + joint.T_in.y * first.T.y < 0) {
+        joint.T_in.opposite();
+        joint.R_in.opposite();
+    }
     if (!straight) {
         joint.joint_T = last_short ? joint.T_in : joint.T;
         joint.joint_R = last_short ? joint.R_in : joint.R;
@@ -656,7 +667,7 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
     ends[0] = end_first.vec();
     ends[1] = points[1];
     ends[2] = end_last.vec();
-    if (cap_first || cap_last) keep_long_segment_corner(points, ends, cap_start, cap_end, f.near_straight, rec[1]);
+    if (cap_first || cap_last) keep_long_segment_corner(points, ends, cap_start, cap_end, f.near_straight, rec[0], rec[1]);
     return true;
 }
 

@@ -332,11 +332,11 @@ constexpr bool on_32_bit_x86 = sizeof(void*) == 4;
 // and cap mends that came after it measured on that code too).
 const expected_family expected_families[] = {
     {family::long_segments, 6000, 9, 0x3570e7cddd3afe52u, 0x74d1ebbc37fb7a71u, 0, 0},
-    {family::short_segments, 6000, 9, 0x78f91357729f9918u, 0xf70dd0eccce2ec3fu, 0, 0},
+    {family::short_segments, 6000, 9, 0xbc8cd828402258e8u, 0xb47b47d4482a8ca1u, 0, 0},
     {family::mixed, 6000, 12, 0x39613f0eef188508u, 0xaae6ce5c73b1157du, 0, 0},
     {family::reversal, 6000, 6, 0x549985109e391b84u, 0xed3dd56e31b4e1a8u, 0x359b2b7340c159cau, 0xdcabe045076ec695u},
     {family::near_reversal, 6000, 6, 0x6fd8324d287aeb8fu, 0xbf2c5d0697edf462u, 0, 0},
-    {family::zigzag, 6000, 9, 0xf19026622b6c2be5u, 0xe1646aff77b9cd67u, 0, 0},
+    {family::zigzag, 6000, 9, 0x176bbc8c63278806u, 0xb49f621aa2ff88dau, 0, 0},
     {family::coincident, 6000, 9, 0x69adfb13ad7ca62du, 0x0cb50f0de14e53a8u, 0, 0},
     // Lines with repeated points are drawn without them since they were measured: 3,955 of
     // the coincident family's lines changed, no other. Exact reversals are drawn as their
@@ -351,7 +351,9 @@ const expected_family expected_families[] = {
     // runs back past its joint: 1 mixed, 1 near-reversal, 22 zigzag and 1 coincident line
     // lost theirs, their vertices the same. Inner corners beyond the far ends of both
     // segments drawn back to the nearer far end: 22, 2,165, 1,154, 330, 324, 705, 971 and 7
-    // lines changed, and the long walks (steps of 2 to 12 px at widths up to 20).
+    // lines changed, and the long walks (steps of 2 to 12 px at widths up to 20). An end
+    // segment exactly as long as its cap, whose core ends on the joint point, is short too:
+    // 1 short-segment and 2 zigzag lines changed.
     // Closed lines broken by a gap keep their closing segment since they were measured;
     // every other line of the family was checked to draw the same bits as before.
     {family::gaps, 6000, 9, 0x024c7aded3750c15u, 0x724a7bb42e5b7191u, 0, 0},

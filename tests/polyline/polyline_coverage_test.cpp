@@ -377,4 +377,41 @@ TEST(PolylineCoverage, ThinLinesMeetingADiagonalDrawNothingBeyondTheirFade) {
             }
 }
 
+// A chart of whole-pixel samples ends in a one-pixel step: with the fading cap, which fades
+// over exactly a pixel, that step's core ends on the joint point and has no direction. The
+// long segment before it keeps its ink across its whole length: every pixel column along it
+// sums to what the segment drawn alone sums to, within a fifth.
+TEST(PolylineCoverage, AOnePixelEndStepWithAFadingCapLeavesTheLongSegmentItsInk) {
+    const Vec2 far{100, 100}, joint{160, 130};
+    const Vec2 steps[] = {{161, 130}, {160, 131}, {160, 129}, {159, 130}};
+    const auto column_sums = [](const std::vector<Vec2>& points, double width, const polyline_opt& opt) {
+        triangle_batch batch;
+        polyline(batch, points.data(), points.size(), Color{0.2f, 0.3f, 0.9f, 1.0f}, width, &opt);
+        coverage cover(90, 90, 170, 140);
+        cover.add(batch);
+        std::vector<double> sums;
+        for (int x = 106; x < 154; ++x) {
+            double sum = 0;
+            for (int y = 90; y <= 140; ++y) sum += cover.alpha(x, y);
+            sums.push_back(sum);
+        }
+        return sums;
+    };
+    for (const double width : {0.5, 1.0, 2.0, 3.0})
+        for (const signed char joint_style : joints)
+            for (const Vec2& step : steps) {
+                polyline_opt opt{};
+                opt.joint_style = joint_style;
+                const std::vector<double> alone = column_sums({far, joint}, width, opt);
+                for (const bool step_last : {true, false}) {
+                    const std::vector<Vec2> points =
+                        step_last ? std::vector<Vec2>{far, joint, step} : std::vector<Vec2>{step, joint, far};
+                    const std::vector<double> got = column_sums(points, width, opt);
+                    SCOPED_TRACE(describe(line_case{points, width, opt}));
+                    for (std::size_t i = 0; i < got.size(); ++i)
+                        EXPECT_NEAR(got[i], alone[i], 0.2 * alone[i]) << "column " << 106 + i;
+                }
+            }
+}
+
 }  // namespace
