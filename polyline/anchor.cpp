@@ -480,6 +480,27 @@ void keep_tip_beside_the_core_edges(_st_polyline& joint, double cos_theta) {
     joint.joint_R.opposite();
 }
 
+// Where one segment has no fade at the joint (a line of a pixel or less along an axis) and
+// the other has, their core edges lie at offsets as different as 0.5 and 0.05 though their
+// visible edges meet. At a gentle turn those core edges cross far ahead of the joint: at a
+// turn of 4 degrees, 6.6 px down the leaving segment, and the inner corner mirrored from
+// there cuts the hard core away, a whole straight edge after a rounded corner undrawn. A
+// tip more than twice as far out as the thicker core's own miter would reach is no corner
+// of this joint: the thicker segment's own corner is taken, its core whole up to the joint.
+// Taken once the joint's vectors face outward, for a line of one width (where the widths
+// change, the inner corners are where the inner edges cross).
+[[gnu::noinline]] void keep_tip_near_a_thin_joint(double cos_theta, _st_polyline& joint) {
+    const double leaving = joint.T.x * joint.T.x + joint.T.y * joint.T.y;
+    const double arriving = joint.T_in.x * joint.T_in.x + joint.T_in.y * joint.T_in.y;
+    const double thick = leaving > arriving ? leaving : arriving;
+    // The miter of the thicker core reaches t / cos(turn / 2), and cos^2(turn / 2) is
+    // (1 - cos_theta) / 2; twice that, squared, is 8 t^2 / (1 - cos_theta).
+    const double tip = joint.joint_T.x * joint.joint_T.x + joint.joint_T.y * joint.joint_T.y;
+    if (!(tip * (1 - cos_theta) > 8 * thick)) return;
+    joint.joint_T = leaving > arriving ? joint.T : joint.T_in;
+    joint.joint_R = leaving > arriving ? joint.R : joint.R_in;
+}
+
 // Outward, second pass, measured against the first record's fade vector (its thickness
 // vector where it has no fade).
 void orient_joint(const piece_frame& f, _st_polyline* rec) {
@@ -659,6 +680,7 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
     if (opt.joint_style == LJ_miter && f.cos_theta >= line.miter_switch_cos()) rec[1].joint = LJ_bevel;
 
     orient_joint(f, rec);
+    if (f.fades_differ && !f.varying && !f.near_straight) keep_tip_near_a_thin_joint(f.cos_theta, rec[1]);
     if (f.fades_differ && !f.near_straight)
         fade_corner_where_fade_edges_cross(f.P0c - f.Ta0 - f.Ra0, f.P1 - f.Ta1 - f.Ra1, f.P2c - f.Tl2 - f.Rl2,
                                            f.P1 - f.Tl1 - f.Rl1, Point(f.P1), Point(f.Ta1), rec[1]);

@@ -332,12 +332,12 @@ constexpr bool on_32_bit_x86 = sizeof(void*) == 4;
 // and cap mends that came after it measured on that code too).
 const expected_family expected_families[] = {
     {family::long_segments, 6000, 9, 0x3570e7cddd3afe52u, 0x74d1ebbc37fb7a71u, 0, 0},
-    {family::short_segments, 6000, 9, 0xbc8cd828402258e8u, 0xb47b47d4482a8ca1u, 0, 0},
+    {family::short_segments, 6000, 9, 0x8f703aaf7a16007fu, 0xb1e091340541c73fu, 0, 0},
     {family::mixed, 6000, 12, 0x39613f0eef188508u, 0xaae6ce5c73b1157du, 0, 0},
-    {family::reversal, 6000, 6, 0x549985109e391b84u, 0xed3dd56e31b4e1a8u, 0x359b2b7340c159cau, 0xdcabe045076ec695u},
+    {family::reversal, 6000, 6, 0xa4292e7fe3cd5100u, 0x9fb90148ae08eb8bu, 0xefdaf30c76634a7eu, 0x532615ee050bf57eu},
     {family::near_reversal, 6000, 6, 0x6fd8324d287aeb8fu, 0xbf2c5d0697edf462u, 0, 0},
-    {family::zigzag, 6000, 9, 0x176bbc8c63278806u, 0xb49f621aa2ff88dau, 0, 0},
-    {family::coincident, 6000, 9, 0x69adfb13ad7ca62du, 0x0cb50f0de14e53a8u, 0, 0},
+    {family::zigzag, 6000, 9, 0xfb7c7ca3a294cf1eu, 0x45a64dfa67887c4du, 0, 0},
+    {family::coincident, 6000, 9, 0x2962aae639e9320au, 0x234dd409eaec803fu, 0, 0},
     // Lines with repeated points are drawn without them since they were measured: 3,955 of
     // the coincident family's lines changed, no other. Exact reversals are drawn as their
     // two arms: 1 line of the reversal family, 3 of the near reversals, 4 zigzags and 1
@@ -353,7 +353,10 @@ const expected_family expected_families[] = {
     // segments drawn back to the nearer far end: 22, 2,165, 1,154, 330, 324, 705, 971 and 7
     // lines changed, and the long walks (steps of 2 to 12 px at widths up to 20). An end
     // segment exactly as long as its cap, whose core ends on the joint point, is short too:
-    // 1 short-segment and 2 zigzag lines changed.
+    // 1 short-segment and 2 zigzag lines changed. Where a line of one width meets an axis
+    // at a pixel or less at a gentle turn, a miter tip far beyond the thicker core's gives
+    // way to that core's own corner: 3 short-segment, 1 reversal, 1 zigzag and 3
+    // coincident lines changed.
     // Closed lines broken by a gap keep their closing segment since they were measured;
     // every other line of the family was checked to draw the same bits as before.
     {family::gaps, 6000, 9, 0x024c7aded3750c15u, 0x724a7bb42e5b7191u, 0, 0},

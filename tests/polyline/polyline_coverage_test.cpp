@@ -414,4 +414,48 @@ TEST(PolylineCoverage, AOnePixelEndStepWithAFadingCapLeavesTheLongSegmentItsInk)
             }
 }
 
+// A rounded rectangle's corner, flattened into turns of a few degrees, followed by a long
+// straight edge along an axis, at a pixel or less: the edge's hard core and the arc's faded
+// one meet at a gentle turn. The edge's core is its whole pixel across, along its whole
+// length, whichever way the corner turns and the outline runs. Its centre line lies 0.05 px
+// off the pixel grid, so that pixel centres lie just within the core on one side: where the
+// core narrows to a wedge towards the joint (on a whole coordinate, as outlines are, every
+// centre of the pixel column falls outside it and the edge is not drawn at all), a row holds
+// less than four fifths of the ink the line's width asks for.
+TEST(PolylineCoverage, AStraightThinEdgeAfterAGentlyRoundedCornerIsDrawnWhole) {
+    for (const double width : {0.5, 0.8, 1.0})
+        for (const double edge_x : {284.05, 283.95})
+            for (const auto& arc : {std::pair<double, int>{74, 30}, {40, 20}, {16, 8}})
+                for (const double side : {1.0, -1.0})
+                    for (const bool edge_last : {true, false}) {
+                        // The arc ends at (edge_x, 87.5), heading down the edge.
+                        const double radius = arc.first, cx = edge_x - side * radius, cy = 87.5;
+                        const int steps = arc.second;
+                        std::vector<Vec2> points;
+                        for (int i = 0; i <= steps; ++i) {
+                            const double a = (pi / 2) * i / steps;
+                            points.push_back({cx + side * radius * std::sin(a), cy - radius * std::cos(a)});
+                        }
+                        points.push_back({edge_x, 234.5});
+                        if (!edge_last) std::reverse(points.begin(), points.end());
+                        polyline_opt opt{};
+                        opt.joint_style = LJ_round;
+                        opt.cap = LC_butt;
+                        SCOPED_TRACE(describe(line_case{points, width, opt}));
+                        triangle_batch batch;
+                        polyline(batch, points.data(), points.size(), Color{0.2f, 0.3f, 0.9f, 1.0f}, width, &opt);
+                        coverage cover(edge_x - 80, 0, edge_x + 80, 240);
+                        cover.add(batch);
+                        int faint = 0;
+                        std::string first;
+                        for (int y = 95; y < 225; ++y) {
+                            double sum = 0;
+                            for (int x = 280; x <= 288; ++x) sum += cover.alpha(x, y);
+                            if (sum < 0.8 * std::min(width, 1.0) && faint++ == 0)
+                                first = "row " + std::to_string(y) + " sums to " + std::to_string(sum);
+                        }
+                        EXPECT_EQ(faint, 0) << "rows of the edge too faint, the first: " << first;
+                    }
+}
+
 }  // namespace
