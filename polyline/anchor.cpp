@@ -320,11 +320,13 @@ bool fade_edges_cross(const Point& a_far, const Point& a_joint, const Point& b_f
     joint.joint_R = outward ? fade : -fade;
 }
 
-// Whether the core of the segment from the joint P1 to its end runs back past the joint: the
-// core ends behind P1 when the segment is shorter than its cap.
+// Whether the core of the segment from the joint P1 to its end runs back to or past the
+// joint: the core ends behind P1 when the segment is shorter than its cap, and on it when
+// the segment is exactly as long (a one-pixel step with a fading cap), where the core has no
+// direction at all.
 inline bool core_runs_back(const Point& P1, const Point& end, const Point& core_end) {
     const Point along = end - P1, core = core_end - P1;
-    return along.x * core.x + along.y * core.y < 0;
+    return along.x * core.x + along.y * core.y < 0 || (core.is_zero() && !along.is_zero());
 }
 
 // The outer edges have no crossing. An end segment shorter than its cap, whose core runs
@@ -482,6 +484,27 @@ void keep_tip_beside_the_core_edges(_st_polyline& joint, double cos_theta) {
     joint.joint_R.opposite();
 }
 
+// Where one segment has no fade at the joint (a line of a pixel or less along an axis) and
+// the other has, their core edges lie at offsets as different as 0.5 and 0.05 though their
+// visible edges meet. At a gentle turn those core edges cross far ahead of the joint: at a
+// turn of 4 degrees, 6.6 px down the leaving segment, and the inner corner mirrored from
+// there cuts the hard core away, a whole straight edge after a rounded corner undrawn. A
+// tip more than twice as far out as the thicker core's own miter would reach is no corner
+// of this joint: the thicker segment's own corner is taken, its core whole up to the joint.
+// Taken once the joint's vectors face outward, for a line of one width (where the widths
+// change, the inner corners are where the inner edges cross).
+[[gnu::noinline]] void keep_tip_near_a_thin_joint(double cos_theta, _st_polyline& joint) {
+    const double leaving = joint.T.x * joint.T.x + joint.T.y * joint.T.y;
+    const double arriving = joint.T_in.x * joint.T_in.x + joint.T_in.y * joint.T_in.y;
+    const double thick = leaving > arriving ? leaving : arriving;
+    // The miter of the thicker core reaches t / cos(turn / 2), and cos^2(turn / 2) is
+    // (1 - cos_theta) / 2; twice that, squared, is 8 t^2 / (1 - cos_theta).
+    const double tip = joint.joint_T.x * joint.joint_T.x + joint.joint_T.y * joint.joint_T.y;
+    if (!(tip * (1 - cos_theta) > 8 * thick)) return;
+    joint.joint_T = leaving > arriving ? joint.T : joint.T_in;
+    joint.joint_R = leaving > arriving ? joint.R : joint.R_in;
+}
+
 // Outward, second pass, measured against the first record's fade vector (its thickness
 // vector where it has no fade).
 void orient_joint(const piece_frame& f, _st_polyline* rec) {
@@ -506,12 +529,21 @@ void orient_joint(const piece_frame& f, _st_polyline* rec) {
 // once its records are complete. `ends` are where the caps end, the cores ending short of
 // them by the cap vectors.
 // A straight piece keeps the corners that straighten gave it.
+// A core that ends on the joint point gave every outward test a zero reference, so the long
+// arriving segment's joint vectors may face the other side from its far end's: its core and
+// rims would then twist across the line, a wedge missing along its whole length. They are
+// turned to face as the far end's do.
 [[gnu::noinline]] void keep_long_segment_corner(const Vec2* points, const Vec2* ends, const Point& cap_start,
-                                                const Point& cap_end, bool straight, _st_polyline& joint) {
+                                                const Point& cap_end, bool straight, const _st_polyline& first,
+                                                _st_polyline& joint) {
     const Point P1(points[1]);
     const bool first_short = core_runs_back(P1, Point(points[0]), Point(ends[0]) - cap_start);
     const bool last_short = core_runs_back(P1, Point(points[2]), Point(ends[2]) - cap_end);
     if (first_short == last_short) return;
+    if (last_short && joint.T_in.x * first.T.x + joint.T_in.y * first.T.y < 0) {
+        joint.T_in.opposite();
+        joint.R_in.opposite();
+    }
     if (!straight) {
         joint.joint_T = last_short ? joint.T_in : joint.T;
         joint.joint_R = last_short ? joint.R_in : joint.R;
@@ -652,6 +684,7 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
     if (opt.joint_style == LJ_miter && f.cos_theta >= line.miter_switch_cos()) rec[1].joint = LJ_bevel;
 
     orient_joint(f, rec);
+    if (f.fades_differ && !f.varying && !f.near_straight) keep_tip_near_a_thin_joint(f.cos_theta, rec[1]);
     if (f.fades_differ && !f.near_straight)
         fade_corner_where_fade_edges_cross(f.P0c - f.Ta0 - f.Ra0, f.P1 - f.Ta1 - f.Ra1, f.P2c - f.Tl2 - f.Rl2,
                                            f.P1 - f.Tl1 - f.Rl1, Point(f.P1), Point(f.Ta1), rec[1]);
@@ -660,7 +693,7 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
     ends[0] = end_first.vec();
     ends[1] = points[1];
     ends[2] = end_last.vec();
-    if (cap_first || cap_last) keep_long_segment_corner(points, ends, cap_start, cap_end, f.near_straight, rec[1]);
+    if (cap_first || cap_last) keep_long_segment_corner(points, ends, cap_start, cap_end, f.near_straight, rec[0], rec[1]);
     return true;
 }
 

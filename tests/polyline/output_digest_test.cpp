@@ -332,12 +332,12 @@ constexpr bool on_32_bit_x86 = sizeof(void*) == 4;
 // and cap mends that came after it measured on that code too).
 const expected_family expected_families[] = {
     {family::long_segments, 6000, 9, 0xb8c5b1041ce78426u, 0x0048c07572fb82ecu, 0, 0},
-    {family::short_segments, 6000, 9, 0x08acdb51a88be84bu, 0xce3cad0f4efd7889u, 0, 0},
+    {family::short_segments, 6000, 9, 0x7f4068888974b06cu, 0xa326e3412bd1db9du, 0, 0},
     {family::mixed, 6000, 12, 0x50455fb8af353ddeu, 0xe803e8ad4bf395ebu, 0, 0},
-    {family::reversal, 6000, 6, 0x7ce053421e4e8d80u, 0xbd2b2b9652a9e975u, 0x45727689ce55e5eeu, 0xe33871a5adcaca92u},
+    {family::reversal, 6000, 6, 0xbd216b10840964f4u, 0xddbf98febfd063c2u, 0xc3c7b8adcd4723f2u, 0xcc0747094aef5fd1u},
     {family::near_reversal, 6000, 6, 0x072a964907209e02u, 0xe605d113f8155d7eu, 0, 0},
-    {family::zigzag, 6000, 9, 0x78bce37964143589u, 0x87d3692c946cb636u, 0, 0},
-    {family::coincident, 6000, 9, 0x84168e2e5d461dfau, 0x555be01009d425f4u, 0, 0},
+    {family::zigzag, 6000, 9, 0xa5e5e5e7a2e469bau, 0x6621af82d3f885dbu, 0, 0},
+    {family::coincident, 6000, 9, 0x06f5b3478363435bu, 0xfee41efb3d46dea5u, 0, 0},
     // Lines with repeated points are drawn without them since they were measured: 3,955 of
     // the coincident family's lines changed, no other. Exact reversals are drawn as their
     // two arms: 1 line of the reversal family, 3 of the near reversals, 4 zigzags and 1
@@ -356,6 +356,11 @@ const expected_family expected_families[] = {
     // 686, 743, 417, 397, 577, 466 and 149 lines changed, each one whose widths vary. Where
     // the cores cross, the short segment's all but flat end triangle drawn as well: 1,081,
     // 3,190, 3,157, 3,135, 3,705, 3,752, 1,008 and 337 lines changed, and the long walks.
+    // An end segment exactly as long as its cap, whose core ends on the joint point, is short
+    // too: 1 short-segment and 2 zigzag lines changed. Where a line of one width meets an axis
+    // at a pixel or less at a gentle turn, a miter tip far beyond the thicker core's gives way
+    // to that core's own corner: 3 short-segment, 1 reversal, 1 zigzag and 3 coincident lines
+    // changed.
     // Closed lines broken by a gap keep their closing segment since they were measured;
     // every other line of the family was checked to draw the same bits as before.
     {family::gaps, 6000, 9, 0xed4d4770d3cfe9aau, 0xc2b74f0a096abd78u, 0, 0},

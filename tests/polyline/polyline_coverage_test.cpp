@@ -387,4 +387,85 @@ TEST(PolylineCoverage, ThinLinesMeetingADiagonalDrawNothingBeyondTheirFade) {
             }
 }
 
+// A chart of whole-pixel samples ends in a one-pixel step: with the fading cap, which fades
+// over exactly a pixel, that step's core ends on the joint point and has no direction. The
+// long segment before it keeps its ink across its whole length: every pixel column along it
+// sums to what the segment drawn alone sums to, within a fifth.
+TEST(PolylineCoverage, AOnePixelEndStepWithAFadingCapLeavesTheLongSegmentItsInk) {
+    const Vec2 far{100, 100}, joint{160, 130};
+    const Vec2 steps[] = {{161, 130}, {160, 131}, {160, 129}, {159, 130}};
+    const auto column_sums = [](const std::vector<Vec2>& points, double width, const polyline_opt& opt) {
+        triangle_batch batch;
+        polyline(batch, points.data(), points.size(), Color{0.2f, 0.3f, 0.9f, 1.0f}, width, &opt);
+        coverage cover(90, 90, 170, 140);
+        cover.add(batch);
+        std::vector<double> sums;
+        for (int x = 106; x < 154; ++x) {
+            double sum = 0;
+            for (int y = 90; y <= 140; ++y) sum += cover.alpha(x, y);
+            sums.push_back(sum);
+        }
+        return sums;
+    };
+    for (const double width : {0.5, 1.0, 2.0, 3.0})
+        for (const signed char joint_style : joints)
+            for (const Vec2& step : steps) {
+                polyline_opt opt{};
+                opt.joint_style = joint_style;
+                const std::vector<double> alone = column_sums({far, joint}, width, opt);
+                for (const bool step_last : {true, false}) {
+                    const std::vector<Vec2> points =
+                        step_last ? std::vector<Vec2>{far, joint, step} : std::vector<Vec2>{step, joint, far};
+                    const std::vector<double> got = column_sums(points, width, opt);
+                    SCOPED_TRACE(describe(line_case{points, width, opt}));
+                    for (std::size_t i = 0; i < got.size(); ++i)
+                        EXPECT_NEAR(got[i], alone[i], 0.2 * alone[i]) << "column " << 106 + i;
+                }
+            }
+}
+
+// A rounded rectangle's corner, flattened into turns of a few degrees, followed by a long
+// straight edge along an axis, at a pixel or less: the edge's hard core and the arc's faded
+// one meet at a gentle turn. The edge's core is its whole pixel across, along its whole
+// length, whichever way the corner turns and the outline runs. Its centre line lies 0.05 px
+// off the pixel grid, so that pixel centres lie just within the core on one side: where the
+// core narrows to a wedge towards the joint (on a whole coordinate, as outlines are, every
+// centre of the pixel column falls outside it and the edge is not drawn at all), a row holds
+// less than four fifths of the ink the line's width asks for.
+TEST(PolylineCoverage, AStraightThinEdgeAfterAGentlyRoundedCornerIsDrawnWhole) {
+    for (const double width : {0.5, 0.8, 1.0})
+        for (const double edge_x : {284.05, 283.95})
+            for (const auto& arc : {std::pair<double, int>{74, 30}, {40, 20}, {16, 8}})
+                for (const double side : {1.0, -1.0})
+                    for (const bool edge_last : {true, false}) {
+                        // The arc ends at (edge_x, 87.5), heading down the edge.
+                        const double radius = arc.first, cx = edge_x - side * radius, cy = 87.5;
+                        const int steps = arc.second;
+                        std::vector<Vec2> points;
+                        for (int i = 0; i <= steps; ++i) {
+                            const double a = (pi / 2) * i / steps;
+                            points.push_back({cx + side * radius * std::sin(a), cy - radius * std::cos(a)});
+                        }
+                        points.push_back({edge_x, 234.5});
+                        if (!edge_last) std::reverse(points.begin(), points.end());
+                        polyline_opt opt{};
+                        opt.joint_style = LJ_round;
+                        opt.cap = LC_butt;
+                        SCOPED_TRACE(describe(line_case{points, width, opt}));
+                        triangle_batch batch;
+                        polyline(batch, points.data(), points.size(), Color{0.2f, 0.3f, 0.9f, 1.0f}, width, &opt);
+                        coverage cover(edge_x - 80, 0, edge_x + 80, 240);
+                        cover.add(batch);
+                        int faint = 0;
+                        std::string first;
+                        for (int y = 95; y < 225; ++y) {
+                            double sum = 0;
+                            for (int x = 280; x <= 288; ++x) sum += cover.alpha(x, y);
+                            if (sum < 0.8 * std::min(width, 1.0) && faint++ == 0)
+                                first = "row " + std::to_string(y) + " sums to " + std::to_string(sum);
+                        }
+                        EXPECT_EQ(faint, 0) << "rows of the edge too faint, the first: " << first;
+                    }
+}
+
 }  // namespace
