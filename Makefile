@@ -6,7 +6,7 @@
 #                    sanitizers, unoptimised, then each fuzz target for 10,000 inputs
 #                    (but those in FUZZ_PENDING)
 #   make fuzz        each fuzz target for FUZZ_SECONDS (default 300)
-#   make bench       the benchmarks and the table against the peer
+#   make bench       the benchmarks, the table against the peer and the frame times on llvmpipe
 #   make survey      the picture of both geometries on realistic lines against the exact stroke
 #                    and Cairo, with crops of the worst lines in build/survey
 #   make deb         the Debian packages of the shared libraries and headers, in build/package
@@ -102,6 +102,16 @@ bench: deps
 	  build/release/bench/peer_bench --instructions=build/release/bench/callgrind.out
 	build/release/bench/peer_bench --table-with=build/release/bench/callgrind.out.txt \
 	  --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+# Frame times on Mesa's llvmpipe under a private Xvfb, as the pictures are made; the program
+# is configured only where Dear ImGui, Cairo and the window tests' GL canvas are.
+	@if [ "$$(cmake --build --preset release --target help | grep -cw frame_bench)" = 0 ]; then \
+	  echo "frame_bench skipped: not configured (it needs Dear ImGui, Cairo and the window tests)"; \
+	elif ! command -v Xvfb >/dev/null; then \
+	  echo "frame_bench skipped: Xvfb is not installed"; \
+	else \
+	  cmake --build --preset release -j $(JOBS) --target frame_bench && \
+	  scripts/with-xvfb build/release/bench/frame_bench; \
+	fi
 
 survey: deps
 	cmake --preset release
