@@ -41,11 +41,35 @@ constexpr std::size_t stated_stack = 16 * 1024;
 constexpr std::size_t margin = 8 * 1024;
 #endif
 
+// The compact geometry holds one piece of its indexed output on the stack. A sink without an
+// indexed entry of its own has each piece expanded into triangle lists beneath that, in a
+// buffer of its own; a sink that takes indexed triangles, and a batch, take the piece as it is.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t compact_stated_stack = 48 * 1024;
+constexpr std::size_t compact_stated_indexed = 32 * 1024;
+#elif !defined(__OPTIMIZE__)
+constexpr std::size_t compact_stated_stack = 24 * 1024;
+constexpr std::size_t compact_stated_indexed = 16 * 1024;
+#else
+constexpr std::size_t compact_stated_stack = 20 * 1024;
+constexpr std::size_t compact_stated_indexed = 14 * 1024;
+#endif
+
 // Counts and checks nothing: the least a sink can do, so the stack measured is the
 // tessellator's.
 struct counting_sink : vertex_sink {
     long vertices = 0;
     void draw_arrays(int, const float*, const float*, int count) override { vertices += count; }
+};
+
+// The same, taking indexed triangles itself.
+struct indexed_counting_sink : counting_sink {
+    long indices = 0;
+    void draw_indexed_triangles(const float*, const float*, int count, const std::uint32_t*,
+                                int index_count) override {
+        vertices += count;
+        indices += index_count;
+    }
 };
 
 struct line {
@@ -99,6 +123,30 @@ std::vector<line> largest_cases() {
     std::vector<Vec2> zigzag;
     for (int i = 0; i < 50; ++i) zigzag.push_back(Vec2{i * 7.0, (i % 2) * 9.0});
     for (signed char style : {LJ_miter, LJ_bevel, LJ_round}) cases.push_back(make_line(zigzag, 30, style, false));
+    return cases;
+}
+
+// The compact geometry's largest cases: lines whose pieces fill up (round joints on wide
+// zig-zags, whose fans share the ring's edges; hairpins and exact reversals; round and square
+// caps; closed lines, one broken by a gap), in every joint style.
+std::vector<line> largest_compact_cases() {
+    std::vector<line> cases;
+    std::vector<std::vector<Vec2>> shapes(1);
+    for (int i = 0; i < 80; ++i) shapes[0].push_back(Vec2{i * 7.0, (i % 2) * 9.0});
+    shapes.push_back({{0, 0}, {300, 0}, {0, 10}, {300, 20}, {0, 20}, {300, 20}});
+    shapes.push_back({{0, 0}, {300, 0}, {0, 10}, {std::numeric_limits<double>::quiet_NaN(), 0}, {300, 20}, {0, 30}});
+    for (signed char style : {LJ_miter, LJ_bevel, LJ_round})
+        for (const std::vector<Vec2>& points : shapes)
+            for (const double width : {3.0, 30.0, 400.0}) {
+                line l = make_line(points, width, style, false);
+                l.opt.geometry = LG_compact;
+                l.opt.cap = LC_round;
+                cases.push_back(l);
+                l.opt.cap = LC_square;
+                l.opt.closed = true;
+                l.opt.fade_scaled = true;
+                cases.push_back(l);
+            }
     return cases;
 }
 
@@ -191,6 +239,39 @@ TEST(PolylineStack, OneCallNeedsNoMoreThanTheStatedFigure) {
     set_message_handler(previous);
 }
 
+TEST(PolylineStack, TheCompactGeometryNeedsNoMoreThanItsStatedFigures) {
+    const message_handler previous = set_message_handler(nullptr);
+    const std::vector<line> cases = largest_compact_cases();
+    counting_sink plain;
+    indexed_counting_sink indexed;
+    triangle_batch batch;
+    batch.reserve(1 << 16, 1 << 18);
+    struct way {
+        const char* name;
+        vertex_sink* sink;
+        std::size_t stated;
+    };
+    const way ways[] = {{"to a sink without indexed triangles", &plain, compact_stated_stack},
+                        {"to a sink of indexed triangles", &indexed, compact_stated_indexed},
+                        {"into a batch", &batch, compact_stated_indexed}};
+    for (const way& w : ways)
+        for (const line& l : cases) draw(l, *w.sink);
+    const std::size_t idle = stack_touched_by([] {});
+    for (const way& w : ways) {
+        std::size_t most = 0;
+        for (const line& l : cases) {
+            batch.clear();
+            const std::size_t used = stack_touched_by([&] { draw(l, *w.sink); }) - idle;
+            if (used > most) most = used;
+        }
+        std::printf("one compact polyline call %s: %zu bytes of stack\n", w.name, most);
+        EXPECT_LE(most, w.stated) << w.name;
+    }
+    EXPECT_GT(plain.vertices, 0);
+    EXPECT_GT(indexed.indices, 0);
+    set_message_handler(previous);
+}
+
 TEST(PolylineStack, TheLargestCasesRunOnAThreadOfThatStack) {
     const message_handler previous = set_message_handler(nullptr);
     const std::vector<line> cases = largest_cases();
@@ -200,6 +281,13 @@ TEST(PolylineStack, TheLargestCasesRunOnAThreadOfThatStack) {
     EXPECT_TRUE(runs_in_stack_of(stated_stack + margin, [&] {
         for (const bool into_batch : {false, true})
             for (const line& l : cases) to.draw(l, into_batch);
+    }));
+    const std::vector<line> compact = largest_compact_cases();
+    for (const bool into_batch : {false, true})
+        for (const line& l : compact) to.draw(l, into_batch);
+    EXPECT_TRUE(runs_in_stack_of(compact_stated_stack + margin, [&] {
+        for (const bool into_batch : {false, true})
+            for (const line& l : compact) to.draw(l, into_batch);
     }));
     set_message_handler(previous);
 }

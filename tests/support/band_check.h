@@ -12,6 +12,8 @@
 // A closed line adds its closing segment, and its joints at the first and last points.
 // A point with a non-finite coordinate is a gap: only segments between two finite points
 // and joints of three finite points make up the band, the closing segment included.
+// A line in the compact geometry is measured by its own width model and repeat rule where
+// they differ from the pieces'.
 #pragma once
 
 #include <cmath>
@@ -39,8 +41,26 @@ inline double drawn_fade_scale(double s) {
     return s < 0 ? 0.0 : s;
 }
 
-// Core half width plus the widest fade at width w.
+// How far the compact geometry's line of width w reaches from its centre line: the ideal
+// edge plus half its ramp, and a line thinner than the ramp keeps the ramp's shape.
+inline double compact_reach(double w, const polyline_opt& opt) {
+    const double scale = drawn_fade_scale(opt.fade_scale);
+    const double side = opt.fade_scaled && !opt.side_fade_unscaled ? scale : 1.0;
+    const double cap = opt.fade_scaled && !opt.cap_fade_unscaled ? scale : 1.0;
+    return std::fmax(std::fmax(drawn_width(w) / 2 + side / 2, side), cap);
+}
+
+double pieces_reach(double w, const polyline_opt& opt);
+
+// Core half width plus the widest fade at width w. The compact geometry has a width model of
+// its own, which reaches a little further at small fade scales: its line is held to the
+// larger of the two.
 inline double reach(double w, const polyline_opt& opt) {
+    const double pieces = pieces_reach(w, opt);
+    return opt.geometry == meshpanel::LG_compact ? std::fmax(pieces, compact_reach(w, opt)) : pieces;
+}
+
+inline double pieces_reach(double w, const polyline_opt& opt) {
     double t = 1.0, r = 0.0;
     meshpanel::determine_t_r(drawn_width(w), t, r);
     const double scale = drawn_fade_scale(opt.fade_scale);
@@ -81,8 +101,9 @@ public:
         // the points at a closed line's end that repeat its first.
         std::vector<Vec2> kept_points;
         std::vector<double> kept_widths;
+        compact_ = options && options->geometry == meshpanel::LG_compact;
         for (int i = 0; i < count; ++i) {
-            if (!kept_points.empty() && repeats(kept_points.back(), points[i])) continue;
+            if (!kept_points.empty() && repeats_in_geometry(kept_points.back(), points[i])) continue;
             kept_points.push_back(points[i]);
             kept_widths.push_back(widths[i]);
         }
@@ -92,6 +113,18 @@ public:
     // Whether b repeats a, by the tessellator's rule.
     static bool repeats(const Vec2& a, const Vec2& b) {
         return Point::negligible(b.x - a.x) && Point::negligible(b.y - a.y);
+    }
+
+    // The compact geometry's rule: within a millionth of a pixel on both axes, and a hair
+    // more for far coordinates. A gap repeats nothing, and nothing repeats it.
+    static bool compact_repeats(const Vec2& a, const Vec2& b) {
+        if (!finite_point(a) || !finite_point(b)) return false;
+        const double near = 1e-6 + 1e-12 * std::fmax(std::fabs(b.x), std::fabs(b.y));
+        return std::fabs(a.x - b.x) <= near && std::fabs(a.y - b.y) <= near;
+    }
+
+    bool repeats_in_geometry(const Vec2& a, const Vec2& b) const {
+        return compact_ ? compact_repeats(a, b) : repeats(a, b);
     }
 
     double half_reach() const { return h_; }
@@ -187,7 +220,7 @@ private:
     // The points a closed line goes round (a closing repeat of the first point dropped), or 0
     // when the line is drawn open: not asked to close, fewer than three points to go round,
     // or broken by a gap.
-    static int closed_loop_count(const Vec2* points, int count, const polyline_opt& opt) {
+    int closed_loop_count(const Vec2* points, int count, const polyline_opt& opt) const {
         if (!opt.closed) return 0;
         for (int i = 0; i < count; ++i)
             if (!finite_point(points[i])) return 0;
@@ -196,8 +229,8 @@ private:
     }
 
     // A closed line's points without the last ones that repeat the first, which only close it.
-    static int without_closing_repeat(const Vec2* points, int count) {
-        while (count >= 2 && repeats(points[0], points[count - 1])) --count;
+    int without_closing_repeat(const Vec2* points, int count) const {
+        while (count >= 2 && repeats_in_geometry(points[0], points[count - 1])) --count;
         return count;
     }
 
@@ -243,6 +276,7 @@ private:
 
     std::vector<seg> segments_;
     std::vector<miter_disc> miters_;
+    bool compact_ = false;  // the compact geometry's width model and repeat rule
     double h_ = 0, margin_ = 2;
     double miter_switch_cos_ = 0.979386;
     std::size_t last_ = 0;
