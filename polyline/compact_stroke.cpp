@@ -234,17 +234,16 @@ joint_kind joint_of(signed char style, double miter_limit, double c, double oute
     return joint_kind::bevel;
 }
 
-// How far the inner corner may go: reaching no further along either segment than half of it,
-// it never folds back past a short one. The factor of the inner offsets, at most 1.
-double inner_reach_factor(v2 d0, v2 d1, double len0, double len1, double outer) {
+// Whether the two segments can share the joint's inner corner, where their inner edges
+// cross: only if it lies within half of either segment, so that it never folds back past a
+// short one. Where it cannot, each segment keeps its whole inner half and the joint splits.
+bool inner_corner_shared(v2 d0, v2 d1, double len0, double len1, double outer) {
     const double twist = std::fabs(cross(d0, d1)), one_plus_c = 1.0 + dot(d0, d1);
     const double room = 0.5 * smaller(len0, len1);
-    // Well within the room the factor is 1 however the division below would round: the
-    // common case, without a division.
-    if (outer * twist <= 0.5 * room * one_plus_c) return 1.0;
-    const double tan_half = twist / one_plus_c;
-    const double reach = outer * tan_half;
-    return reach > room ? room / reach : 1.0;
+    // Well within the room however the division below would round: the common case,
+    // without a division.
+    if (outer * twist <= 0.5 * room * one_plus_c) return true;
+    return outer * (twist / one_plus_c) <= room;
 }
 
 enum class end_kind { fade, butt, round, square };
@@ -393,6 +392,9 @@ private:
     // ring the outgoing one starts from.
     // Room for it, and the segment before it, is made first.
     void joint(const stroke_point& s, const heading& h0, const heading& h1, ring& incoming, ring& outgoing);
+    // A joint whose segments cannot share its inner corner: each its own square end there.
+    void split_joint(const stroke_point& s, joint_kind kind, const arc_step& a, v2 n0, v2 n1, double turn,
+                     ring& incoming, ring& outgoing);
     // How both arms end at an exact reversal: a half disc for round joints, else flat.
     end_kind reversal_end() const { return opt_.joint_style == LJ_round ? end_kind::round : end_kind::butt; }
 
@@ -513,8 +515,12 @@ void stroker::joint(const stroke_point& s, const heading& h0, const heading& h1,
         return;
     }
     arc_step a{};
+    if (kind == joint_kind::round) a = arc_steps(c, std::fabs(turn), s.b.outer, most_arc_steps);
+    if (!inner_corner_shared(h0.d, h1.d, h0.length, h1.length, s.b.outer)) {
+        split_joint(s, kind, a, n0, n1, turn, incoming, outgoing);
+        return;
+    }
     if (kind == joint_kind::round) {
-        a = arc_steps(c, std::fabs(turn), s.b.outer, most_arc_steps);
         make_room(6 + arc_vertices(a), arc_triangles(a) + 6);
     } else if (kind == joint_kind::bevel) {
         make_room(6, 3 + 6);
@@ -523,14 +529,12 @@ void stroker::joint(const stroke_point& s, const heading& h0, const heading& h1,
     const double over_one_plus_c = 1.0 / (1.0 + c);
     const v2 miter = (n0 + n1) * over_one_plus_c;
     const double inner_side = turn > 0 ? 1.0 : -1.0;  // the turn's inside: left when turning left
-    const double f = inner_reach_factor(h0.d, h1.d, h0.length, h1.length, s.b.outer);
-    const v2 inner_core = s.p + miter * (inner_side * f * s.b.core);
-    const v2 inner_outer = s.p + miter * (inner_side * f * s.b.outer);
+    const v2 inner_core = s.p + miter * (inner_side * s.b.core);
+    const v2 inner_outer = s.p + miter * (inner_side * s.b.outer);
     // The inner corner goes outer * tan(half turn) along each segment, into it, and the outer
-    // miter corner lies outer / cos(half turn) from the point, at most outer * (1 + tan). A
-    // corner held back (f < 1) is no longer its offset to the side: checked triangle by triangle.
+    // miter corner lies outer / cos(half turn) from the point, at most outer * (1 + tan).
     const double tan_half = std::fabs(turn) * over_one_plus_c;
-    const ring_shape shape = shape_of(s, f < 1.0 ? HUGE_VAL : s.b.outer * tan_half, s.b.outer * (1.0 + tan_half));
+    const ring_shape shape = shape_of(s, s.b.outer * tan_half, s.b.outer * (1.0 + tan_half));
     if (kind == joint_kind::miter) {
         const v2 outer_core = s.p - miter * (inner_side * s.b.core);
         const v2 outer_outer = s.p - miter * (inner_side * s.b.outer);
@@ -553,6 +557,44 @@ void stroker::joint(const stroke_point& s, const heading& h0, const heading& h1,
         return;
     }
     m_.triangle(ic, ac, bc);
+    m_.triangle(ac, ao, bo);
+    m_.triangle(ac, bo, bc);
+}
+
+void stroker::split_joint(const stroke_point& s, joint_kind kind, const arc_step& a, v2 n0, v2 n1, double turn,
+                          ring& incoming, ring& outgoing) {
+    const int fill_vertices = kind == joint_kind::round ? arc_vertices(a) : kind == joint_kind::miter ? 2 : 0;
+    const int fill_triangles = kind == joint_kind::round ? arc_triangles(a) : kind == joint_kind::miter ? 6 : 3;
+    make_room(9 + fill_vertices, fill_triangles + 6);
+    // Each segment ends square on the joint point, its inner half whole; inside the turn the
+    // two overlap, and outside it the wedge between their ends is filled from the point.
+    incoming = ring_at(s, s.p, n0, 0.0);
+    outgoing = ring_at(s, s.p, n1, 0.0);
+    const bool left_turn = turn > 0;
+    const std::uint32_t ac = left_turn ? incoming.right_core : incoming.left_core;
+    const std::uint32_t ao = left_turn ? incoming.right_outer : incoming.left_outer;
+    const std::uint32_t bc = left_turn ? outgoing.right_core : outgoing.left_core;
+    const std::uint32_t bo = left_turn ? outgoing.right_outer : outgoing.left_outer;
+    const std::uint32_t hub = m_.add(s.p, s.core);
+    const double inner_side = left_turn ? 1.0 : -1.0;
+    const v2 u0 = n0 * -inner_side;
+    if (kind == joint_kind::round) {
+        arc(s, u0, a, inner_side, hub, ac, ao, bc, bo);
+        return;
+    }
+    if (kind == joint_kind::miter) {
+        const v2 miter = (n0 + n1) * (1.0 / (1.0 + dot(n0, n1)));
+        const std::uint32_t mc = m_.add(s.p - miter * (inner_side * s.b.core), s.core);
+        const std::uint32_t mo = m_.add(s.p - miter * (inner_side * s.b.outer), s.rim);
+        m_.triangle(hub, ac, mc);
+        m_.triangle(hub, mc, bc);
+        m_.triangle(ac, ao, mo);
+        m_.triangle(ac, mo, mc);
+        m_.triangle(mc, mo, bo);
+        m_.triangle(mc, bo, bc);
+        return;
+    }
+    m_.triangle(hub, ac, bc);
     m_.triangle(ac, ao, bo);
     m_.triangle(ac, bo, bc);
 }

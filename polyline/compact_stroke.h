@@ -25,9 +25,11 @@
 /// ±1e30 break the line; a point equal to the one before it (to a millionth of a pixel, more
 /// for far coordinates) is dropped; a reversal (to about 1e-6 radians) ends both arms as caps
 /// of the joint's style would (round: a half disc; bevel and miter: a butt); a closed line of
-/// three points or more joins its last point to its first. Miter joints past the limit become bevels. The
-/// inner corner of a joint never reaches further along either segment than half of it, so it
-/// cannot fold back past a short segment. Allocates nothing; the stack holds one piece.
+/// three points or more joins its last point to its first. Miter joints past the limit become bevels. Two
+/// segments share their joint's inner corner only where it lies within half of each; past
+/// that (a sharp turn, a short segment) each ends square on the joint point, keeping its
+/// whole inner half, the two overlapping inside the turn and the wedge outside it filled
+/// from the joint point. Allocates nothing; the stack holds one piece.
 #pragma once
 
 #include "geometry/color.h"

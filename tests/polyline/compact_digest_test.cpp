@@ -119,12 +119,12 @@ family_digest digest_family(family f) {
 
 // The values the geometry gives; the same on every architecture.
 const family_digest expected[family_count] = {
-    {0xa9573294df92c189u, 0xb8c1d2bc638240au},   // plain
-    {0x6fa28e29ede9572bu, 0x56f870ac20d7aa6u},   // thin
-    {0xe2e40bc3225d7b79u, 0x37fb83cc5feffaeau},  // pressure
-    {0x0d3fa37ca64f9889u, 0xcf4f40a7a3d841a7u},  // ragged
-    {0xec3bb206602a4e61u, 0x4e76cdebdd0d7194u},  // closed
-    {0x58b55124f98816c0u, 0x1fcad6b6cab05766u},  // faded
+    {0x19654b932c830491u, 0x6ce6861e72995abbu},  // plain
+    {0x03b8a94d5a121e78u, 0xdf0807b972bc8f10u},  // thin
+    {0x151b2481933b11dau, 0x2542f1dfe690cb8eu},  // pressure
+    {0xd0293c47597658d2u, 0x3222bf90593ec717u},  // ragged
+    {0x69227a0a3a936e4eu, 0x2213d876469003f8u},  // closed
+    {0x238a1ff650af0dc6u, 0x0794d72eae780db4u},  // faded
 };
 
 TEST(CompactDigest, EveryFamilyDrawsTheSameBits) {
