@@ -246,6 +246,19 @@ bool inner_corner_shared(v2 d0, v2 d1, double len0, double len1, double outer) {
     return outer * (twist / one_plus_c) <= room;
 }
 
+// How far out the outer miter corner goes, as a factor of the miter vector (which reaches
+// one unit across each segment): the outer offset, where the ramp runs parallel to the ideal
+// kite's edges. But at a sharp turn that puts the ramp's far end ratio * (outer - half)
+// beyond the ideal tip, pixels out for a line thinner than its ramp; there the corner is
+// held 1.25 ramps beyond the ideal tip (short of where a pixel shows as spilt; nearer, the
+// thin spike loses its ink), never nearer the point than the sides' own edges.
+double miter_tip(const band& b, double one_plus_c, double ramp) {
+    const double excess = b.outer - b.half, slack = 0.25 + 1.25 * ramp;
+    if (excess * excess * 2.0 <= slack * slack * one_plus_c) return b.outer;
+    const double ratio = std::sqrt(2.0 / one_plus_c);
+    return larger(b.outer / ratio, smaller(b.outer, b.half + 1.25 * ramp / ratio));
+}
+
 enum class end_kind { fade, butt, round, square };
 
 end_kind end_of(signed char cap) {
@@ -536,11 +549,14 @@ void stroker::joint(const stroke_point& s, const heading& h0, const heading& h1,
     const double tan_half = std::fabs(turn) * over_one_plus_c;
     const ring_shape shape = shape_of(s, s.b.outer * tan_half, s.b.outer * (1.0 + tan_half));
     if (kind == joint_kind::miter) {
+        const double tip = miter_tip(s.b, 1.0 + c, in_.side_ramp);
         const v2 outer_core = s.p - miter * (inner_side * s.b.core);
-        const v2 outer_outer = s.p - miter * (inner_side * s.b.outer);
+        const v2 outer_outer = s.p - miter * (inner_side * tip);
         const std::uint32_t ic = m_.add(inner_core, s.core), io = m_.add(inner_outer, s.rim);
         const std::uint32_t oc = m_.add(outer_core, s.core), oo = m_.add(outer_outer, s.rim);
-        incoming = turn > 0 ? ring{io, ic, oc, oo, shape} : ring{oo, oc, ic, io, shape};
+        // A corner held in is no longer its offset to the side: checked triangle by triangle.
+        const ring_shape miter_shape = tip == s.b.outer ? shape : shape_of(s, HUGE_VAL, HUGE_VAL);
+        incoming = turn > 0 ? ring{io, ic, oc, oo, miter_shape} : ring{oo, oc, ic, io, miter_shape};
         outgoing = incoming;
         return;
     }
@@ -583,9 +599,10 @@ void stroker::split_joint(const stroke_point& s, joint_kind kind, const arc_step
         return;
     }
     if (kind == joint_kind::miter) {
-        const v2 miter = (n0 + n1) * (1.0 / (1.0 + dot(n0, n1)));
+        const double one_plus_c = 1.0 + dot(n0, n1);
+        const v2 miter = (n0 + n1) * (1.0 / one_plus_c);
         const std::uint32_t mc = m_.add(s.p - miter * (inner_side * s.b.core), s.core);
-        const std::uint32_t mo = m_.add(s.p - miter * (inner_side * s.b.outer), s.rim);
+        const std::uint32_t mo = m_.add(s.p - miter * (inner_side * miter_tip(s.b, one_plus_c, in_.side_ramp)), s.rim);
         m_.triangle(hub, ac, mc);
         m_.triangle(hub, mc, bc);
         m_.triangle(ac, ao, mo);

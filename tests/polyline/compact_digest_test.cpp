@@ -119,12 +119,12 @@ family_digest digest_family(family f) {
 
 // The values the geometry gives; the same on every architecture.
 const family_digest expected[family_count] = {
-    {0x19654b932c830491u, 0x6ce6861e72995abbu},  // plain
-    {0x03b8a94d5a121e78u, 0xdf0807b972bc8f10u},  // thin
-    {0x151b2481933b11dau, 0x2542f1dfe690cb8eu},  // pressure
-    {0xd0293c47597658d2u, 0x3222bf90593ec717u},  // ragged
-    {0x69227a0a3a936e4eu, 0x2213d876469003f8u},  // closed
-    {0x238a1ff650af0dc6u, 0x0794d72eae780db4u},  // faded
+    {0x5b9b9c1fa677b751u, 0xf1f16753e43a7edfu},  // plain
+    {0x187d8f876bb64ff3u, 0x1265b31ffafa5813u},  // thin
+    {0x718397a7ae55357bu, 0x22fd3a65e4cef1dfu},  // pressure
+    {0x2d03bfdc4d36e1d1u, 0x0bc350247fd1d6c4u},  // ragged
+    {0x964a334eb0bd2051u, 0xa4e5932b336f1b3fu},  // closed
+    {0x35a88c625610df0eu, 0xfa51abdd4a5d3610u},  // faded
 };
 
 TEST(CompactDigest, EveryFamilyDrawsTheSameBits) {

@@ -159,6 +159,38 @@ TEST(CompactStroke, NoVertexOutsideTheBand) {
     }
 }
 
+// A sharp miter keeps its ramp's far end within 1.25 ramps of the ideal tip, however much
+// wider than the line the ramp is; a gentle one keeps the ramp parallel to the kite's edges.
+TEST(CompactStroke, AMiterTipEndsAtMostARampBeyondTheIdealTip) {
+    struct turn {
+        double width, turn_degrees;
+        bool held;  // the tip held in from the outer offset
+    };
+    const turn cases[] = {
+        {0.5, 150, true}, {1.0, 160, true}, {6.0, 165, true},  // thin or sharp: held in
+        {6.0, 60, false}, {0.5, 30, false},                      // gentle: the offset
+    };
+    constexpr double pi = 3.14159265358979323846;
+    for (const turn& t : cases) {
+        const double a = t.turn_degrees * pi / 180;
+        const std::vector<Vec2> p = {{0, 100}, {100, 100}, {100 + 100 * std::cos(a), 100 + 100 * std::sin(a)}};
+        polyline_opt o = compact(LJ_miter, LC_butt);
+        o.miter_limit = 1e3;
+        triangle_batch b;
+        polyline(b, p.data(), p.size(), blue, t.width, &o);
+        const double ratio = 1 / std::cos(a / 2), half = t.width / 2, outer = std::fmax(half + 0.5, 1.0);
+        double furthest = 0;
+        // Out of the turn along its bisector, away from the inside (where d1 - d0 points).
+        const double bx = 1 - std::cos(a), by = -std::sin(a), bl = std::hypot(bx, by);
+        for (std::size_t v = 0; v < b.vertex_count(); ++v) {
+            const double x = b.positions()[2 * v] - 100, y = b.positions()[2 * v + 1] - 100;
+            if (std::hypot(x, y) < 50) furthest = std::fmax(furthest, (x * bx + y * by) / bl);  // not the ends'
+        }
+        const double expected = t.held ? std::fmax(outer, half * ratio + 1.25) : outer * ratio;
+        EXPECT_NEAR(furthest, expected, 1e-3) << "width " << t.width << ", turn " << t.turn_degrees;
+    }
+}
+
 // The same line through the batch's indexed append and through a sink that knows only
 // vertex arrays: the same triangles, corner for corner once both are oriented.
 TEST(CompactStroke, TheBatchAndASinkGetTheSameTriangles) {

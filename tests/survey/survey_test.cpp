@@ -247,8 +247,8 @@ struct compact_ceiling {
 const compact_ceiling compact_ceilings[] = {
     {fam_loops, 0, 2, 1, 0.0167},
     {fam_polygons, 0, 2, 3, 0.0094},
-    {fam_charts, 1, 8, 7, 0.0152},
-    {fam_mouse, 0, 11, 11, 0.0068},
+    {fam_charts, 0, 8, 7, 0.0146},
+    {fam_mouse, 0, 11, 11, 0.0069},
     {fam_gps, 0, 12, 2, 0.0251},
     {fam_brush, 0, 12, 12, 0.0081},
     {fam_thin, 0, 2, 0, 0.0129},
