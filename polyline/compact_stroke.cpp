@@ -325,7 +325,7 @@ static_assert(sizeof(Color) == 4 * sizeof(float), "a colour is four floats");
 class stroker {
 public:
     stroker(const reader& in, const polyline_opt& opt, double cap_ramp)
-        : in_(in), opt_(opt), cap_ramp_(cap_ramp), cap_(end_of(opt.cap)) {}
+        : in_(in), opt_(opt), cap_ramp_(cap_ramp), cap_(end_of(opt.cap)), miter_style_(opt.joint_style == LJ_miter && opt.miter_limit > 1) {}
     // Hands on what the last piece holds. Not a destructor's work: a sink may throw.
     void finish() { m_.hand_on(); }
 
@@ -359,17 +359,19 @@ private:
             return;
         }
         std::uint32_t* out = m_.index + m_.indices;
-        for (int k = 0; k < 3; ++k) {
-            if (k == 1 && !with_core) continue;
-            out[0] = v0[k];
-            out[1] = v1[k];
-            out[2] = v1[k + 1];
-            out[3] = v0[k];
-            out[4] = v1[k + 1];
-            out[5] = v0[k + 1];
-            out += 6;
-        }
-        m_.indices = static_cast<int>(out - m_.index);
+        quad(out, a.left_outer, a.left_core, b.left_outer, b.left_core);
+        if (with_core) quad(out += 6, a.left_core, a.right_core, b.left_core, b.right_core);
+        quad(out + 6, a.right_core, a.right_outer, b.right_core, b.right_outer);
+        m_.indices = static_cast<int>(out + 12 - m_.index);
+    }
+    // The two triangles between edge a0-a1 of one ring and b0-b1 of the next.
+    static void quad(std::uint32_t* out, std::uint32_t a0, std::uint32_t a1, std::uint32_t b0, std::uint32_t b1) {
+        out[0] = a0;
+        out[1] = b0;
+        out[2] = b1;
+        out[3] = a0;
+        out[4] = b1;
+        out[5] = a1;
     }
 
     // Makes room for a group of this many vertices and triangles, carrying the rings still
@@ -405,6 +407,11 @@ private:
     // ring the outgoing one starts from.
     // Room for it, and the segment before it, is made first.
     void joint(const stroke_point& s, const heading& h0, const heading& h1, ring& incoming, ring& outgoing);
+    // The commonest joint, decided and drawn in one place: a miter (the style's within its
+    // limit, or any style's too flat to differ) whose inner corner is shared and whose outer
+    // corner sits at its offset, with room in the piece. The vertices joint() would make, bit
+    // for bit; false, with nothing drawn, leaves any other joint to it.
+    bool common_miter(const stroke_point& s, const heading& h0, const heading& h1, ring& r);
     // A joint whose segments cannot share its inner corner: each its own square end there.
     void split_joint(const stroke_point& s, joint_kind kind, const arc_step& a, v2 n0, v2 n1, double turn,
                      ring& incoming, ring& outgoing);
@@ -415,6 +422,7 @@ private:
     const polyline_opt& opt_;
     double cap_ramp_;
     end_kind cap_;
+    bool miter_style_;  // miter joints with a limit that leaves any
     mesh m_;
     ring current_{};      // the ring the next segment starts from
     ring loop_start_{};   // a closed line's first ring, which its last segment ends on
@@ -616,6 +624,28 @@ void stroker::split_joint(const stroke_point& s, joint_kind kind, const arc_step
     m_.triangle(ac, bo, bc);
 }
 
+bool stroker::common_miter(const stroke_point& s, const heading& h0, const heading& h1, ring& r) {
+    if (m_.vertices + 4 > mesh_vertex_room || m_.indices / 3 + 6 > mesh_triangle_room) return false;
+    const double c = dot(h0.d, h1.d), turn = cross(h0.d, h1.d);
+    const double one_plus_c = 1.0 + c;
+    if (one_plus_c <= 1e-12) return false;
+    const bool flat = s.b.outer * (1.0 - c) < 4.0 * flat_turn_excess;
+    if (!flat && !(miter_style_ && one_plus_c * opt_.miter_limit * opt_.miter_limit > 2.0)) return false;
+    if (!inner_corner_shared(h0.d, h1.d, h0.length, h1.length, s.b.outer)) return false;
+    if (miter_tip(s.b, one_plus_c, in_.side_ramp) != s.b.outer) return false;
+    const double over_one_plus_c = 1.0 / (1.0 + c);
+    const v2 miter = (left_of(h0.d) + left_of(h1.d)) * over_one_plus_c;
+    const double inner_side = turn > 0 ? 1.0 : -1.0;
+    const std::uint32_t ic = m_.add(s.p + miter * (inner_side * s.b.core), s.core);
+    const std::uint32_t io = m_.add(s.p + miter * (inner_side * s.b.outer), s.rim);
+    const std::uint32_t oc = m_.add(s.p - miter * (inner_side * s.b.core), s.core);
+    const std::uint32_t oo = m_.add(s.p - miter * (inner_side * s.b.outer), s.rim);
+    const double tan_half = std::fabs(turn) * over_one_plus_c;
+    const ring_shape shape = shape_of(s, s.b.outer * tan_half, s.b.outer * (1.0 + tan_half));
+    r = turn > 0 ? ring{io, ic, oc, oo, shape} : ring{oo, oc, ic, io, shape};
+    return true;
+}
+
 void stroker::open_run(point_index first, point_index end) {
     // Two points in turn, swapped rather than copied.
     stroke_point points[2] = {in_.stroke(first), in_.stroke(first)};
@@ -634,7 +664,10 @@ void stroker::open_run(point_index first, point_index end) {
         in_.load(i, *next);
         const heading h1 = heading_of(here->p, next->p);
         ring incoming, outgoing;
-        joint(*here, h0, h1, incoming, outgoing);
+        if (common_miter(*here, h0, h1, incoming))
+            outgoing = incoming;
+        else
+            joint(*here, h0, h1, incoming, outgoing);
         segment(current_, incoming, h0.length);
         current_ = outgoing;
         h0 = h1;
