@@ -132,6 +132,18 @@ struct reader {
     }
 };
 
+// The caller's points read without asking which array holds them, for the loops that
+// read one array from end to end.
+struct vec2_points {
+    const Vec2* p;
+    v2 operator[](point_index k) const { return {p[k].x, p[k].y}; }
+};
+template <class T>
+struct pair_points {
+    const T* p;
+    v2 operator[](point_index k) const { return {p[2 * k], p[2 * k + 1]}; }
+};
+
 bool is_repeat(v2 a, v2 b) {
     const double size = larger(std::fabs(a.x), std::fabs(a.y));
     const double near = repeat_distance + repeat_relative * size;
@@ -325,7 +337,14 @@ static_assert(sizeof(Color) == 4 * sizeof(float), "a colour is four floats");
 class stroker {
 public:
     stroker(const reader& in, const polyline_opt& opt, double cap_ramp)
-        : in_(in), opt_(opt), cap_ramp_(cap_ramp), cap_(end_of(opt.cap)), miter_style_(opt.joint_style == LJ_miter && opt.miter_limit > 1) {}
+        : in_(in), opt_(opt), cap_ramp_(cap_ramp), cap_(end_of(opt.cap)), miter_style_(opt.joint_style == LJ_miter && opt.miter_limit > 1) {
+        if (!in.is_uniform) return;
+        const band& b = in.uniform.b;
+        const double excess = b.outer - b.half, slack = 0.25 + 1.25 * in.side_ramp;
+        const double rim = b.outer - b.core;
+        u_ = {b.core, b.outer, excess * excess * 2.0, slack * slack, b.core > 0 ? smaller(rim, 2.0 * b.core) : rim,
+              b.core > 0};
+    }
     // Hands on what the last piece holds. Not a destructor's work: a sink may throw.
     void finish() { m_.hand_on(); }
 
@@ -412,6 +431,14 @@ private:
     // corner sits at its offset, with room in the piece. The vertices joint() would make, bit
     // for bit; false, with nothing drawn, leaves any other joint to it.
     bool common_miter(const stroke_point& s, const heading& h0, const heading& h1, ring& r);
+    // The joints of a line of one width and colour, each with the segment before it, from
+    // point i (at p, reached along h0) on until a repeated point or the end: common_miter's
+    // drawn in place, bit for bit, without its per-point bookkeeping, and every other joint
+    // handed to joint(). Returns the point it stopped on, with p and h0 moved there; the
+    // general path goes on from it.
+    point_index uniform_run(point_index i, point_index end, v2& p, heading& h0);
+    template <class Points>
+    point_index uniform_miters(Points points, point_index i, point_index end, v2& p, heading& h0);
     // A joint whose segments cannot share its inner corner: each its own square end there.
     void split_joint(const stroke_point& s, joint_kind kind, const arc_step& a, v2 n0, v2 n1, double turn,
                      ring& incoming, ring& outgoing);
@@ -423,6 +450,14 @@ private:
     double cap_ramp_;
     end_kind cap_;
     bool miter_style_;  // miter joints with a limit that leaves any
+    // A uniform line's tests and offsets that uniform_miters would otherwise make each point.
+    struct uniform_terms {
+        double core, outer;
+        double tip_excess;  // miter_tip keeps the corner at outer where this is at most
+        double tip_slack;   // this times 1 + c
+        double height;      // the narrowest band a segment's triangles span
+        bool with_core;
+    } u_{};
     mesh m_;
     ring current_{};      // the ring the next segment starts from
     ring loop_start_{};   // a closed line's first ring, which its last segment ends on
@@ -646,6 +681,125 @@ bool stroker::common_miter(const stroke_point& s, const heading& h0, const headi
     return true;
 }
 
+point_index stroker::uniform_run(point_index i, point_index end, v2& p, heading& h0) {
+    const compact_line& l = in_.line;
+    if (l.vec2) return uniform_miters(vec2_points{l.vec2}, i, end, p, h0);
+    if (l.doubles) return uniform_miters(pair_points<double>{l.doubles}, i, end, p, h0);
+    return uniform_miters(pair_points<float>{l.floats}, i, end, p, h0);
+}
+
+template <class Points>
+point_index stroker::uniform_miters(Points points, point_index i, point_index end, v2& p_at, heading& h0_at) {
+    // A closed line's run that goes on through its first point reads it again from 0: up
+    // to the count directly, and from there on shifted back by it.
+    const point_index shift = i >= in_.count ? in_.count : 0;
+    const point_index stop = shift == 0 && end > in_.count ? point_index{in_.count} : end;
+    const Color core_color = in_.uniform.core, rim_color = in_.uniform.rim;
+    const double core = u_.core, outer = u_.outer, limit = opt_.miter_limit, height = u_.height;
+    const bool miter_style = miter_style_, with_core = u_.with_core;
+    v2 p = p_at, d0 = h0_at.d;
+    double len0 = h0_at.length;
+    double size_p = larger(std::fabs(p.x), std::fabs(p.y));
+    // The ring the next segment starts from, and its shape, as plain numbers.
+    std::uint32_t lo = current_.left_outer, lc = current_.left_core, rc = current_.right_core,
+                  ro = current_.right_outer;
+    double reach_a = current_.shape.reach, extent_a = current_.shape.extent, size_a = current_.shape.size;
+    for (; i + 1 < stop; ++i) {
+        const v2 q = points[i + 1 - shift];
+        // is_repeat(q, p), whose size of q is also its ring's once q is the joint point.
+        const double size_q = larger(std::fabs(q.x), std::fabs(q.y));
+        const double near = repeat_distance + repeat_relative * size_q;
+        if (std::fabs(q.x - p.x) <= near && std::fabs(q.y - p.y) <= near) break;
+        const v2 v = q - p;
+        const double len1 = std::sqrt(dot(v, v));
+        const v2 d1 = v * (1.0 / len1);
+        const double c = dot(d0, d1), turn = cross(d0, d1);
+        const double one_plus_c = 1.0 + c;
+        const bool flat = outer * (1.0 - c) < 4.0 * flat_turn_excess;
+        if (m_.vertices + 4 > mesh_vertex_room || m_.indices + 18 > 3 * mesh_triangle_room || one_plus_c <= 1e-12 ||
+            (!flat && !(miter_style && one_plus_c * limit * limit > 2.0)) ||
+            !(u_.tip_excess <= u_.tip_slack * one_plus_c) || !inner_corner_shared(d0, d1, len0, len1, outer)) {
+            // Any other joint as the general path draws it, which may start a new piece.
+            stroke_point here = in_.uniform;
+            here.p = p;
+            ring incoming, outgoing;
+            current_ = ring{lo, lc, rc, ro, ring_shape{reach_a, extent_a, size_a, core, outer}};
+            joint(here, heading{d0, len0}, heading{d1, len1}, incoming, outgoing);
+            segment(current_, incoming, len0);
+            lo = outgoing.left_outer;
+            lc = outgoing.left_core;
+            rc = outgoing.right_core;
+            ro = outgoing.right_outer;
+            reach_a = outgoing.shape.reach;
+            extent_a = outgoing.shape.extent;
+            size_a = outgoing.shape.size;
+        } else {
+            // common_miter's four corners in its order: inner core, inner outer, outer core,
+            // outer outer; p - x is p + (-x) to the bit.
+            const double over_one_plus_c = 1.0 / (1.0 + c);
+            const v2 miter = (left_of(d0) + left_of(d1)) * over_one_plus_c;
+            const bool left_turn = turn > 0;
+            const v2 inner_core = miter * (left_turn ? core : -core);
+            const v2 inner_outer = miter * (left_turn ? outer : -outer);
+            const int n = m_.vertices;
+            float* xy = m_.xy + 2 * n;
+            xy[0] = static_cast<float>(p.x + inner_core.x);
+            xy[1] = static_cast<float>(p.y + inner_core.y);
+            xy[2] = static_cast<float>(p.x + inner_outer.x);
+            xy[3] = static_cast<float>(p.y + inner_outer.y);
+            xy[4] = static_cast<float>(p.x - inner_core.x);
+            xy[5] = static_cast<float>(p.y - inner_core.y);
+            xy[6] = static_cast<float>(p.x - inner_outer.x);
+            xy[7] = static_cast<float>(p.y - inner_outer.y);
+            float* rgba = m_.rgba + 4 * n;
+            std::memcpy(rgba, &core_color, sizeof core_color);
+            std::memcpy(rgba + 4, &rim_color, sizeof rim_color);
+            std::memcpy(rgba + 8, &core_color, sizeof core_color);
+            std::memcpy(rgba + 12, &rim_color, sizeof rim_color);
+            m_.vertices = n + 4;
+            const std::uint32_t k = static_cast<std::uint32_t>(n);
+            const std::uint32_t blo = left_turn ? k + 1 : k + 3, blc = left_turn ? k : k + 2;
+            const std::uint32_t brc = left_turn ? k + 2 : k, bro = left_turn ? k + 3 : k + 1;
+            const double tan_half = std::fabs(turn) * over_one_plus_c;
+            const double reach_b = outer * tan_half, extent_b = outer * (1.0 + tan_half);
+
+            // segment() from the last ring to this one, both of this line's one band.
+            const double advance = len0 - reach_a - reach_b;
+            const double delta = 0x1p-21 * (larger(size_a, size_p) + larger(extent_a, extent_b));
+            const double span = len0 + extent_a + extent_b;
+            if (advance > 0 && height > 0 && advance * height > 16.0 * delta * span + 8.0 * delta * delta) {
+                std::uint32_t* out = m_.index + m_.indices;
+                quad(out, lo, lc, blo, blc);
+                if (with_core) {
+                    quad(out + 6, lc, rc, blc, brc);
+                    out += 6;
+                }
+                quad(out + 6, rc, ro, brc, bro);
+                m_.indices = static_cast<int>(out + 12 - m_.index);
+            } else {
+                const ring_shape shape_b{reach_b, extent_b, size_p, core, outer};
+                segment(ring{lo, lc, rc, ro, ring_shape{reach_a, extent_a, size_a, core, outer}},
+                        ring{blo, blc, brc, bro, shape_b}, len0);
+            }
+            lo = blo;
+            lc = blc;
+            rc = brc;
+            ro = bro;
+            reach_a = reach_b;
+            extent_a = extent_b;
+            size_a = size_p;
+        }
+        p = q;
+        d0 = d1;
+        len0 = len1;
+        size_p = size_q;
+    }
+    current_ = ring{lo, lc, rc, ro, ring_shape{reach_a, extent_a, size_a, core, outer}};
+    p_at = p;
+    h0_at = heading{d0, len0};
+    return i;
+}
+
 void stroker::open_run(point_index first, point_index end) {
     // Two points in turn, swapped rather than copied.
     stroke_point points[2] = {in_.stroke(first), in_.stroke(first)};
@@ -659,6 +813,7 @@ void stroker::open_run(point_index first, point_index end) {
     carried_ = 1;
     for (;;) {
         std::swap(here, next);
+        if (in_.is_uniform) i = uniform_run(i, end, here->p, h0);
         i = next_kept(i + 1, end, here->p);
         if (i >= end) break;
         in_.load(i, *next);
