@@ -49,8 +49,8 @@ struct line {
 
 // A family's lines: a walk of steps in random directions (whole pixels for some, as mouse
 // input is), with the features each family plants.
-enum family { plain, thin, pressure, ragged, closed_shapes, faded, family_count };
-const char* const family_names[] = {"plain", "thin", "pressure", "ragged", "closed", "faded"};
+enum family { plain, thin, pressure, ragged, closed_shapes, faded, uniform, family_count };
+const char* const family_names[] = {"plain", "thin", "pressure", "ragged", "closed", "faded", "uniform"};
 
 line make_line(generator& g, family f) {
     line l;
@@ -65,7 +65,7 @@ line make_line(generator& g, family f) {
         p.x += g.uniform(-30, 30);
         p.y += g.uniform(-30, 30);
     }
-    const double w = f == thin ? g.uniform(0.2, 1.2) : g.uniform(1, 24);
+    const double w = f == thin || (f == uniform && g.chance(0.4)) ? g.uniform(0.2, 1.2) : g.uniform(1, 24);
     for (int i = 0; i < n; ++i) {
         l.widths.push_back(f == pressure ? w * g.uniform(0.2, 1.5) : w);
         l.colors.push_back(Color{float(g.unit()), float(g.unit()), float(g.unit()),
@@ -82,6 +82,24 @@ line make_line(generator& g, family f) {
         l.opt.miter_limit = g.chance(0.5) ? std::numeric_limits<double>::infinity() : g.uniform(0.5, 20);
     }
     if (f == closed_shapes) l.opt.closed = true;
+    if (f == uniform) {
+        // One colour and one width, drawn with the forms that take them: lines of long
+        // segments and gentle turns as well as the random ones, some with a gap or a repeat.
+        if (g.chance(0.5)) {
+            const double step = g.uniform(8, 40), turn = g.uniform(-0.3, 0.3);
+            double a = g.uniform(0, 6.3);
+            for (int i = 1; i < n; ++i, a += turn)
+                l.points[i] = Vec2{l.points[i - 1].x + step * std::cos(a), l.points[i - 1].y + step * std::sin(a)};
+        }
+        if (n > 3 && g.chance(0.2)) l.points[1 + g.below(n - 2)].y = std::numeric_limits<double>::quiet_NaN();
+        if (n > 3 && g.chance(0.2)) {
+            const int i = 1 + g.below(n - 2);
+            l.points[i] = l.points[i - 1];
+        }
+        l.widths.assign(1, w);
+        l.colors.assign(1, l.colors[0]);
+        l.opt.closed = g.chance(0.3);
+    }
     if (f == faded) {
         l.opt.fade_scaled = true;
         l.opt.fade_scale = g.uniform(0, 4);
@@ -103,12 +121,35 @@ family_digest digest_family(family f) {
     triangle_batch batch;
     for (int k = 0; k < 150; ++k) {
         const line l = make_line(g, f);
-        {
-            const scoped_vertex_sink into(sink);
-            polyline(l.points.data(), l.colors.data(), l.widths.data(), l.points.size(), &l.opt);
+        if (f == uniform) {
+            // Each of the point arrays in turn.
+            std::vector<double> xy;
+            std::vector<float> xy_float;
+            for (const Vec2& p : l.points) {
+                xy.insert(xy.end(), {p.x, p.y});
+                xy_float.insert(xy_float.end(), {float(p.x), float(p.y)});
+            }
+            const std::size_t n = l.points.size();
+            const Color c = l.colors[0];
+            const double w = l.widths[0];
+            {
+                const scoped_vertex_sink into(sink);
+                if (k % 3 == 0) polyline(l.points.data(), n, c, w, &l.opt);
+                if (k % 3 == 1) polyline(xy.data(), n, c, w, &l.opt);
+                if (k % 3 == 2) polyline(xy_float.data(), n, c, w, &l.opt);
+            }
+            batch.clear();
+            if (k % 3 == 0) polyline(batch, l.points.data(), n, c, w, &l.opt);
+            if (k % 3 == 1) polyline(batch, xy.data(), n, c, w, &l.opt);
+            if (k % 3 == 2) polyline(batch, xy_float.data(), n, c, w, &l.opt);
+        } else {
+            {
+                const scoped_vertex_sink into(sink);
+                polyline(l.points.data(), l.colors.data(), l.widths.data(), l.points.size(), &l.opt);
+            }
+            batch.clear();
+            polyline(batch, l.points.data(), l.colors.data(), l.widths.data(), l.points.size(), &l.opt);
         }
-        batch.clear();
-        polyline(batch, l.points.data(), l.colors.data(), l.widths.data(), l.points.size(), &l.opt);
         batch_digest.word(batch.vertex_count());
         batch_digest.bytes(batch.positions(), sizeof(float) * 2 * batch.vertex_count());
         batch_digest.bytes(batch.colors_rgba8(), 4 * batch.vertex_count());
@@ -125,6 +166,7 @@ const family_digest expected[family_count] = {
     {0x2d03bfdc4d36e1d1u, 0x0bc350247fd1d6c4u},  // ragged
     {0x964a334eb0bd2051u, 0xa4e5932b336f1b3fu},  // closed
     {0x35a88c625610df0eu, 0xfa51abdd4a5d3610u},  // faded
+    {0x2dfd8572138834d1u, 0xe8c807e2732bf5ecu},  // uniform
 };
 
 TEST(CompactDigest, EveryFamilyDrawsTheSameBits) {
