@@ -364,6 +364,19 @@ private:
                 m_.add(at - n * s.b.core, s.core), m_.add(at - n * s.b.outer, s.rim),
                 shape_of(s, larger(shift, 0.0), s.b.outer + std::fabs(shift))};
     }
+    // A miter joint's one ring, left to right, its outer corners `left` and `right` times the
+    // miter vector out from the point. Without a core its two core corners are the point
+    // itself, one vertex.
+    ring miter_ring(const stroke_point& s, v2 miter, double left, double right, const ring_shape& shape) {
+        const std::uint32_t lo = m_.add(s.p + miter * left, s.rim);
+        if (!(s.b.core > 0)) {
+            const std::uint32_t c = m_.add(s.p, s.core);
+            return {lo, c, c, m_.add(s.p - miter * right, s.rim), shape};
+        }
+        const std::uint32_t lc = m_.add(s.p + miter * s.b.core, s.core);
+        const std::uint32_t rc = m_.add(s.p - miter * s.b.core, s.core);
+        return {lo, lc, rc, m_.add(s.p - miter * right, s.rim), shape};
+    }
     // The six triangles between two rings; with no core (a line thinner than its ramp,
     // whose core vertices coincide) its two cover nothing and are left out.
     void segment(const ring& a, const ring& b, double length) {
@@ -433,8 +446,8 @@ private:
     bool common_miter(const stroke_point& s, const heading& h0, const heading& h1, ring& r);
     // The joints of a line of one width and colour, each with the segment before it, from
     // point i (at p, reached along h0) on until a repeated point or the end: common_miter's
-    // drawn in place, bit for bit, without its per-point bookkeeping, and every other joint
-    // handed to joint(). Returns the point it stopped on, with p and h0 moved there; the
+    // corners drawn in place without its per-point bookkeeping (three where the line has no
+    // core, whose two core corners are one), and every other joint handed to joint(). Returns the point it stopped on, with p and h0 moved there; the
     // general path goes on from it.
     point_index uniform_run(point_index i, point_index end, v2& p, heading& h0);
     template <class Points>
@@ -593,13 +606,9 @@ void stroker::joint(const stroke_point& s, const heading& h0, const heading& h1,
     const ring_shape shape = shape_of(s, s.b.outer * tan_half, s.b.outer * (1.0 + tan_half));
     if (kind == joint_kind::miter) {
         const double tip = miter_tip(s.b, 1.0 + c, in_.side_ramp);
-        const v2 outer_core = s.p - miter * (inner_side * s.b.core);
-        const v2 outer_outer = s.p - miter * (inner_side * tip);
-        const std::uint32_t ic = m_.add(inner_core, s.core), io = m_.add(inner_outer, s.rim);
-        const std::uint32_t oc = m_.add(outer_core, s.core), oo = m_.add(outer_outer, s.rim);
         // A corner held in is no longer its offset to the side: checked triangle by triangle.
         const ring_shape miter_shape = tip == s.b.outer ? shape : shape_of(s, HUGE_VAL, HUGE_VAL);
-        incoming = turn > 0 ? ring{io, ic, oc, oo, miter_shape} : ring{oo, oc, ic, io, miter_shape};
+        incoming = miter_ring(s, miter, turn > 0 ? s.b.outer : tip, turn > 0 ? tip : s.b.outer, miter_shape);
         outgoing = incoming;
         return;
     }
@@ -670,14 +679,8 @@ bool stroker::common_miter(const stroke_point& s, const heading& h0, const headi
     if (miter_tip(s.b, one_plus_c, in_.side_ramp) != s.b.outer) return false;
     const double over_one_plus_c = 1.0 / (1.0 + c);
     const v2 miter = (left_of(h0.d) + left_of(h1.d)) * over_one_plus_c;
-    const double inner_side = turn > 0 ? 1.0 : -1.0;
-    const std::uint32_t ic = m_.add(s.p + miter * (inner_side * s.b.core), s.core);
-    const std::uint32_t io = m_.add(s.p + miter * (inner_side * s.b.outer), s.rim);
-    const std::uint32_t oc = m_.add(s.p - miter * (inner_side * s.b.core), s.core);
-    const std::uint32_t oo = m_.add(s.p - miter * (inner_side * s.b.outer), s.rim);
     const double tan_half = std::fabs(turn) * over_one_plus_c;
-    const ring_shape shape = shape_of(s, s.b.outer * tan_half, s.b.outer * (1.0 + tan_half));
-    r = turn > 0 ? ring{io, ic, oc, oo, shape} : ring{oo, oc, ic, io, shape};
+    r = miter_ring(s, miter, s.b.outer, s.b.outer, shape_of(s, s.b.outer * tan_half, s.b.outer * (1.0 + tan_half)));
     return true;
 }
 
@@ -734,32 +737,44 @@ point_index stroker::uniform_miters(Points points, point_index i, point_index en
             extent_a = outgoing.shape.extent;
             size_a = outgoing.shape.size;
         } else {
-            // common_miter's four corners in its order: inner core, inner outer, outer core,
-            // outer outer; p - x is p + (-x) to the bit.
+            // common_miter's corners, written left to right: outer, core, core, outer. A line
+            // thinner than its ramp has no core, and its two core corners are the point
+            // itself, one vertex.
             const double over_one_plus_c = 1.0 / (1.0 + c);
             const v2 miter = (left_of(d0) + left_of(d1)) * over_one_plus_c;
-            const bool left_turn = turn > 0;
-            const v2 inner_core = miter * (left_turn ? core : -core);
-            const v2 inner_outer = miter * (left_turn ? outer : -outer);
+            const v2 to_outer = miter * outer;
             const int n = m_.vertices;
             float* xy = m_.xy + 2 * n;
-            xy[0] = static_cast<float>(p.x + inner_core.x);
-            xy[1] = static_cast<float>(p.y + inner_core.y);
-            xy[2] = static_cast<float>(p.x + inner_outer.x);
-            xy[3] = static_cast<float>(p.y + inner_outer.y);
-            xy[4] = static_cast<float>(p.x - inner_core.x);
-            xy[5] = static_cast<float>(p.y - inner_core.y);
-            xy[6] = static_cast<float>(p.x - inner_outer.x);
-            xy[7] = static_cast<float>(p.y - inner_outer.y);
             float* rgba = m_.rgba + 4 * n;
-            std::memcpy(rgba, &core_color, sizeof core_color);
-            std::memcpy(rgba + 4, &rim_color, sizeof rim_color);
-            std::memcpy(rgba + 8, &core_color, sizeof core_color);
-            std::memcpy(rgba + 12, &rim_color, sizeof rim_color);
-            m_.vertices = n + 4;
             const std::uint32_t k = static_cast<std::uint32_t>(n);
-            const std::uint32_t blo = left_turn ? k + 1 : k + 3, blc = left_turn ? k : k + 2;
-            const std::uint32_t brc = left_turn ? k + 2 : k, bro = left_turn ? k + 3 : k + 1;
+            xy[0] = static_cast<float>(p.x + to_outer.x);
+            xy[1] = static_cast<float>(p.y + to_outer.y);
+            std::memcpy(rgba, &rim_color, sizeof rim_color);
+            std::memcpy(rgba + 4, &core_color, sizeof core_color);
+            std::uint32_t blo = k, blc = k + 1, brc, bro;
+            if (with_core) {
+                const v2 to_core = miter * core;
+                xy[2] = static_cast<float>(p.x + to_core.x);
+                xy[3] = static_cast<float>(p.y + to_core.y);
+                xy[4] = static_cast<float>(p.x - to_core.x);
+                xy[5] = static_cast<float>(p.y - to_core.y);
+                xy[6] = static_cast<float>(p.x - to_outer.x);
+                xy[7] = static_cast<float>(p.y - to_outer.y);
+                std::memcpy(rgba + 8, &core_color, sizeof core_color);
+                std::memcpy(rgba + 12, &rim_color, sizeof rim_color);
+                brc = k + 2;
+                bro = k + 3;
+                m_.vertices = n + 4;
+            } else {
+                xy[2] = static_cast<float>(p.x);
+                xy[3] = static_cast<float>(p.y);
+                xy[4] = static_cast<float>(p.x - to_outer.x);
+                xy[5] = static_cast<float>(p.y - to_outer.y);
+                std::memcpy(rgba + 8, &rim_color, sizeof rim_color);
+                brc = k + 1;
+                bro = k + 2;
+                m_.vertices = n + 3;
+            }
             const double tan_half = std::fabs(turn) * over_one_plus_c;
             const double reach_b = outer * tan_half, extent_b = outer * (1.0 + tan_half);
 
@@ -870,9 +885,25 @@ void stroker::closed_loop(int count) {
 // Each run of finite points: the whole line, closed or open, when there is no gap; else the
 // open runs between gaps, where in a closed line the run through the last point goes on
 // through the first, along the closing segment.
+template <class Points>
+int finite_from_start(Points points, int count) {
+    int k = 0;
+    for (; k < count; ++k) {
+        const v2 p = points[k];
+        if (!(std::fabs(p.x) <= drawable_limit && std::fabs(p.y) <= drawable_limit)) break;
+    }
+    return k;
+}
+
+// How many points from the first on are finite (all of them on a line with no gap).
+int first_gap(const compact_line& l, int count) {
+    if (l.vec2) return finite_from_start(vec2_points{l.vec2}, count);
+    if (l.doubles) return finite_from_start(pair_points<double>{l.doubles}, count);
+    return finite_from_start(pair_points<float>{l.floats}, count);
+}
+
 void draw_runs(stroker& s, const reader& in, int count, bool closed) {
-    int gap = 0;
-    while (gap < count && in.finite(gap)) ++gap;
+    const int gap = first_gap(in.line, count);
     if (gap == count) {
         if (closed)
             s.closed_loop(count);

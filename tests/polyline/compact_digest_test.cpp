@@ -160,13 +160,13 @@ family_digest digest_family(family f) {
 
 // The values the geometry gives; the same on every architecture.
 const family_digest expected[family_count] = {
-    {0x5b9b9c1fa677b751u, 0xf1f16753e43a7edfu},  // plain
-    {0x187d8f876bb64ff3u, 0x1265b31ffafa5813u},  // thin
-    {0x718397a7ae55357bu, 0x22fd3a65e4cef1dfu},  // pressure
-    {0x2d03bfdc4d36e1d1u, 0x0bc350247fd1d6c4u},  // ragged
-    {0x964a334eb0bd2051u, 0xa4e5932b336f1b3fu},  // closed
-    {0x35a88c625610df0eu, 0xfa51abdd4a5d3610u},  // faded
-    {0x2dfd8572138834d1u, 0xe8c807e2732bf5ecu},  // uniform
+    {0x86e100e20bc87576u, 0x0d0b661ed3f7cdfcu},  // plain
+    {0xedf5ecb08f9cb65cu, 0x6301d3020399b63eu},  // thin
+    {0x2e6cdc7c0ff33f29u, 0xdd4eccbf97c2aa25u},  // pressure
+    {0xc1a381457c190190u, 0xf91b555d02c57ecfu},  // ragged
+    {0xeb4adbe9a978e6dau, 0x8b42276988c7ef64u},  // closed
+    {0x41cd907b4cee04b3u, 0xa103622e2ed927e6u},  // faded
+    {0x68c07ef560877845u, 0xa733ef8b134de1e4u},  // uniform
 };
 
 TEST(CompactDigest, EveryFamilyDrawsTheSameBits) {
