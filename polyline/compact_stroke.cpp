@@ -295,6 +295,26 @@ struct mesh {
         std::memcpy(rgba + 4 * n, &c, sizeof c);
         return static_cast<std::uint32_t>(n);
     }
+    // Four vertices in a row, a ring's from left to right: rim, core, core, rim colours.
+    std::uint32_t add4(v2 a, v2 b, v2 c, v2 d, const Color& rim, const Color& core) {
+        const int n = vertices;
+        float* p = xy + 2 * n;
+        p[0] = static_cast<float>(a.x);
+        p[1] = static_cast<float>(a.y);
+        p[2] = static_cast<float>(b.x);
+        p[3] = static_cast<float>(b.y);
+        p[4] = static_cast<float>(c.x);
+        p[5] = static_cast<float>(c.y);
+        p[6] = static_cast<float>(d.x);
+        p[7] = static_cast<float>(d.y);
+        float* q = rgba + 4 * n;
+        std::memcpy(q, &rim, sizeof rim);
+        std::memcpy(q + 4, &core, sizeof core);
+        std::memcpy(q + 8, &core, sizeof core);
+        std::memcpy(q + 12, &rim, sizeof rim);
+        vertices = n + 4;
+        return static_cast<std::uint32_t>(n);
+    }
     // Twice the signed area of (a, b, c) as a triangle batch measures it: in double, from the
     // float positions, where the differences and their products are exact and the sign is
     // therefore the true one of the float corners. Negative is counter-clockwise on screen.
@@ -360,9 +380,9 @@ private:
 
     // `shift` is how far `at` is from s.p along the segment, into it where positive.
     ring ring_at(const stroke_point& s, v2 at, v2 n, double shift) {
-        return {m_.add(at + n * s.b.outer, s.rim), m_.add(at + n * s.b.core, s.core),
-                m_.add(at - n * s.b.core, s.core), m_.add(at - n * s.b.outer, s.rim),
-                shape_of(s, larger(shift, 0.0), s.b.outer + std::fabs(shift))};
+        const v2 outer = n * s.b.outer, core = n * s.b.core;
+        const std::uint32_t k = m_.add4(at + outer, at + core, at - core, at - outer, s.rim, s.core);
+        return {k, k + 1, k + 2, k + 3, shape_of(s, larger(shift, 0.0), s.b.outer + std::fabs(shift))};
     }
     // A miter joint's one ring, left to right, its outer corners `left` and `right` times the
     // miter vector out from the point. Without a core its two core corners are the point
