@@ -649,6 +649,23 @@ void stroker::joint(const stroke_point& s, const heading& h0, const heading& h1,
     m_.triangle(ac, bo, bc);
 }
 
+// Whether a split miter joint's six fill triangles (from the point, its two ends' outer-side
+// corners and the miter corners at core and `tip`) keep their turn and a nonzero area with
+// their float corners. Each one's cross product is tan(half turn) times one of core^2,
+// core (tip - core), core (outer - core), (tip - core) outer, (outer - core) tip; every
+// corner lies within reach of the point (the miter is at most 1 + tan(half turn) long), and
+// rounding to float moves one by at most 2^-24 of its largest coordinate, which the bound
+// below takes eight times over, as surely_counter_clockwise does.
+bool split_fill_surely_turns(const stroke_point& s, double tip, double one_plus_c, double turn) {
+    const double core = s.b.core, outer = s.b.outer;
+    if (!(core > 0)) return false;
+    const double tan_half = std::fabs(turn) / one_plus_c;
+    const double least = smaller(smaller(core * core, core * (tip - core)), smaller(core * (outer - core), (tip - core) * outer));
+    const double reach = larger(outer, tip * (1.0 + tan_half));
+    const double delta = 0x1p-21 * (larger(std::fabs(s.p.x), std::fabs(s.p.y)) + reach);
+    return tip > core && tan_half * least > 16.0 * delta * reach + 8.0 * delta * delta;
+}
+
 void stroker::split_joint(const stroke_point& s, joint_kind kind, const arc_step& a, v2 n0, v2 n1, double turn,
                           ring& incoming, ring& outgoing) {
     const int fill_vertices = kind == joint_kind::round ? arc_vertices(a) : kind == joint_kind::miter ? 2 : 0;
@@ -673,8 +690,29 @@ void stroker::split_joint(const stroke_point& s, joint_kind kind, const arc_step
     if (kind == joint_kind::miter) {
         const double one_plus_c = 1.0 + dot(n0, n1);
         const v2 miter = (n0 + n1) * (1.0 / one_plus_c);
+        const double tip = miter_tip(s.b, one_plus_c, in_.side_ramp);
         const std::uint32_t mc = m_.add(s.p - miter * (inner_side * s.b.core), s.core);
-        const std::uint32_t mo = m_.add(s.p - miter * (inner_side * miter_tip(s.b, one_plus_c, in_.side_ramp)), s.rim);
+        const std::uint32_t mo = m_.add(s.p - miter * (inner_side * tip), s.rim);
+        if (split_fill_surely_turns(s, tip, one_plus_c, turn)) {
+            // All six turn as the wedge does, from the incoming end to the outgoing one:
+            // clockwise as written here for a left turn, so their first two corners swap.
+            if (left_turn) {
+                m_.put(ac, hub, mc);
+                m_.put(mc, hub, bc);
+                m_.put(ao, ac, mo);
+                m_.put(mo, ac, mc);
+                m_.put(mo, mc, bo);
+                m_.put(bo, mc, bc);
+            } else {
+                m_.put(hub, ac, mc);
+                m_.put(hub, mc, bc);
+                m_.put(ac, ao, mo);
+                m_.put(ac, mo, mc);
+                m_.put(mc, mo, bo);
+                m_.put(mc, bo, bc);
+            }
+            return;
+        }
         m_.triangle(hub, ac, mc);
         m_.triangle(hub, mc, bc);
         m_.triangle(ac, ao, mo);
