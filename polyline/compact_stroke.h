@@ -2,7 +2,8 @@
 /// The compact geometry (polyline_opt::geometry = LG_compact): one ring of four vertices a
 /// point, the outer and core edge on each side, shared by the segments on either side of it;
 /// each segment is six triangles between two rings, a rim quad on each side and the core
-/// between them. Joints that need more (bevels, round joints, exact reversals) and caps add
+/// between them. A line thinner than its ramp has no core: its miter rings are three
+/// vertices, the two core corners being the point itself, and its segments four triangles. Joints that need more (bevels, round joints, exact reversals) and caps add
 /// their own vertices to the ring's and share its edges.
 ///
 /// Output: indexed triangle lists, handed on with draw_indexed_triangles (holder/vertex_sink.h)
