@@ -84,13 +84,33 @@ double summed_alpha(const triangle_batch& b, double x, double y) {
 TEST(CompactStroke, AMiterLineIsARingOfFourVerticesAPoint) {
     // Gentle turns on long segments: every joint a miter, shared by both of its segments.
     const std::vector<Vec2> p = {{10, 10}, {60, 20}, {110, 10}, {160, 25}, {210, 10}};
-    triangle_batch batch;
+    const std::size_t joints = p.size() - 2, segments = p.size() - 1;
     const polyline_opt o = compact(LJ_miter, LC_butt);
-    polyline(batch, p.data(), p.size(), blue, 6.0, &o);
-    // Four a point, and the two vertices of each end's outer edge.
-    EXPECT_EQ(batch.vertex_count(), 4 * p.size() + 2 * 2);
-    // Six triangles a segment, four at each end.
-    EXPECT_EQ(batch.index_count(), 3 * (6 * (p.size() - 1) + 4 * 2));
+    // Each line form: one colour and width (a loop of its own), and arrays of them.
+    const std::vector<Color> colors(p.size(), blue);
+    for (const bool arrays : {false, true}) {
+        const auto draw = [&](triangle_batch& b, double width) {
+            const std::vector<double> widths(p.size(), width);
+            if (arrays)
+                polyline(b, p.data(), colors.data(), widths.data(), p.size(), &o);
+            else
+                polyline(b, p.data(), p.size(), blue, width, &o);
+        };
+        triangle_batch batch;
+        draw(batch, 6.0);
+        // Four a point, and the two vertices of each end's outer edge.
+        EXPECT_EQ(batch.vertex_count(), 4 * p.size() + 2 * 2) << arrays;
+        // Six triangles a segment, four at each end.
+        EXPECT_EQ(batch.index_count(), 3 * (6 * segments + 4 * 2)) << arrays;
+
+        // Thinner than the ramp there is no core: a joint's two core corners are one vertex
+        // (the end rings keep four), and a segment is its two rims, four triangles; an end
+        // has three, its core triangle covering nothing.
+        triangle_batch thin;
+        draw(thin, 0.8);
+        EXPECT_EQ(thin.vertex_count(), 3 * joints + 4 * 2 + 2 * 2) << arrays;
+        EXPECT_EQ(thin.index_count(), 3 * (4 * segments + 3 * 2)) << arrays;
+    }
 }
 
 TEST(CompactStroke, TheCoreAndTheRampAreCentredOnTheIdealEdge) {
