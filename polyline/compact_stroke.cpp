@@ -132,6 +132,18 @@ struct reader {
     }
 };
 
+// The caller's points read without asking which array holds them, for the loops that
+// read one array from end to end.
+struct vec2_points {
+    const Vec2* p;
+    v2 operator[](point_index k) const { return {p[k].x, p[k].y}; }
+};
+template <class T>
+struct pair_points {
+    const T* p;
+    v2 operator[](point_index k) const { return {p[2 * k], p[2 * k + 1]}; }
+};
+
 bool is_repeat(v2 a, v2 b) {
     const double size = larger(std::fabs(a.x), std::fabs(a.y));
     const double near = repeat_distance + repeat_relative * size;
@@ -234,17 +246,29 @@ joint_kind joint_of(signed char style, double miter_limit, double c, double oute
     return joint_kind::bevel;
 }
 
-// How far the inner corner may go: reaching no further along either segment than half of it,
-// it never folds back past a short one. The factor of the inner offsets, at most 1.
-double inner_reach_factor(v2 d0, v2 d1, double len0, double len1, double outer) {
+// Whether the two segments can share the joint's inner corner, where their inner edges
+// cross: only if it lies within half of either segment, so that it never folds back past a
+// short one. Where it cannot, each segment keeps its whole inner half and the joint splits.
+bool inner_corner_shared(v2 d0, v2 d1, double len0, double len1, double outer) {
     const double twist = std::fabs(cross(d0, d1)), one_plus_c = 1.0 + dot(d0, d1);
     const double room = 0.5 * smaller(len0, len1);
-    // Well within the room the factor is 1 however the division below would round: the
-    // common case, without a division.
-    if (outer * twist <= 0.5 * room * one_plus_c) return 1.0;
-    const double tan_half = twist / one_plus_c;
-    const double reach = outer * tan_half;
-    return reach > room ? room / reach : 1.0;
+    // Well within the room however the division below would round: the common case,
+    // without a division.
+    if (outer * twist <= 0.5 * room * one_plus_c) return true;
+    return outer * (twist / one_plus_c) <= room;
+}
+
+// How far out the outer miter corner goes, as a factor of the miter vector (which reaches
+// one unit across each segment): the outer offset, where the ramp runs parallel to the ideal
+// kite's edges. But at a sharp turn that puts the ramp's far end ratio * (outer - half)
+// beyond the ideal tip, pixels out for a line thinner than its ramp; there the corner is
+// held 1.25 ramps beyond the ideal tip (short of where a pixel shows as spilt; nearer, the
+// thin spike loses its ink), never nearer the point than the sides' own edges.
+double miter_tip(const band& b, double one_plus_c, double ramp) {
+    const double excess = b.outer - b.half, slack = 0.25 + 1.25 * ramp;
+    if (excess * excess * 2.0 <= slack * slack * one_plus_c) return b.outer;
+    const double ratio = std::sqrt(2.0 / one_plus_c);
+    return larger(b.outer / ratio, smaller(b.outer, b.half + 1.25 * ramp / ratio));
 }
 
 enum class end_kind { fade, butt, round, square };
@@ -269,6 +293,26 @@ struct mesh {
         xy[2 * n] = static_cast<float>(p.x);
         xy[2 * n + 1] = static_cast<float>(p.y);
         std::memcpy(rgba + 4 * n, &c, sizeof c);
+        return static_cast<std::uint32_t>(n);
+    }
+    // Four vertices in a row, a ring's from left to right: rim, core, core, rim colours.
+    std::uint32_t add4(v2 a, v2 b, v2 c, v2 d, const Color& rim, const Color& core) {
+        const int n = vertices;
+        float* p = xy + 2 * n;
+        p[0] = static_cast<float>(a.x);
+        p[1] = static_cast<float>(a.y);
+        p[2] = static_cast<float>(b.x);
+        p[3] = static_cast<float>(b.y);
+        p[4] = static_cast<float>(c.x);
+        p[5] = static_cast<float>(c.y);
+        p[6] = static_cast<float>(d.x);
+        p[7] = static_cast<float>(d.y);
+        float* q = rgba + 4 * n;
+        std::memcpy(q, &rim, sizeof rim);
+        std::memcpy(q + 4, &core, sizeof core);
+        std::memcpy(q + 8, &core, sizeof core);
+        std::memcpy(q + 12, &rim, sizeof rim);
+        vertices = n + 4;
         return static_cast<std::uint32_t>(n);
     }
     // Twice the signed area of (a, b, c) as a triangle batch measures it: in double, from the
@@ -313,7 +357,14 @@ static_assert(sizeof(Color) == 4 * sizeof(float), "a colour is four floats");
 class stroker {
 public:
     stroker(const reader& in, const polyline_opt& opt, double cap_ramp)
-        : in_(in), opt_(opt), cap_ramp_(cap_ramp), cap_(end_of(opt.cap)) {}
+        : in_(in), opt_(opt), cap_ramp_(cap_ramp), cap_(end_of(opt.cap)), miter_style_(opt.joint_style == LJ_miter && opt.miter_limit > 1) {
+        if (!in.is_uniform) return;
+        const band& b = in.uniform.b;
+        const double excess = b.outer - b.half, slack = 0.25 + 1.25 * in.side_ramp;
+        const double rim = b.outer - b.core;
+        u_ = {b.core, b.outer, excess * excess * 2.0, slack * slack, b.core > 0 ? smaller(rim, 2.0 * b.core) : rim,
+              b.core > 0};
+    }
     // Hands on what the last piece holds. Not a destructor's work: a sink may throw.
     void finish() { m_.hand_on(); }
 
@@ -329,9 +380,22 @@ private:
 
     // `shift` is how far `at` is from s.p along the segment, into it where positive.
     ring ring_at(const stroke_point& s, v2 at, v2 n, double shift) {
-        return {m_.add(at + n * s.b.outer, s.rim), m_.add(at + n * s.b.core, s.core),
-                m_.add(at - n * s.b.core, s.core), m_.add(at - n * s.b.outer, s.rim),
-                shape_of(s, larger(shift, 0.0), s.b.outer + std::fabs(shift))};
+        const v2 outer = n * s.b.outer, core = n * s.b.core;
+        const std::uint32_t k = m_.add4(at + outer, at + core, at - core, at - outer, s.rim, s.core);
+        return {k, k + 1, k + 2, k + 3, shape_of(s, larger(shift, 0.0), s.b.outer + std::fabs(shift))};
+    }
+    // A miter joint's one ring, left to right, its outer corners `left` and `right` times the
+    // miter vector out from the point. Without a core its two core corners are the point
+    // itself, one vertex.
+    ring miter_ring(const stroke_point& s, v2 miter, double left, double right, const ring_shape& shape) {
+        const std::uint32_t lo = m_.add(s.p + miter * left, s.rim);
+        if (!(s.b.core > 0)) {
+            const std::uint32_t c = m_.add(s.p, s.core);
+            return {lo, c, c, m_.add(s.p - miter * right, s.rim), shape};
+        }
+        const std::uint32_t lc = m_.add(s.p + miter * s.b.core, s.core);
+        const std::uint32_t rc = m_.add(s.p - miter * s.b.core, s.core);
+        return {lo, lc, rc, m_.add(s.p - miter * right, s.rim), shape};
     }
     // The six triangles between two rings; with no core (a line thinner than its ramp,
     // whose core vertices coincide) its two cover nothing and are left out.
@@ -347,17 +411,19 @@ private:
             return;
         }
         std::uint32_t* out = m_.index + m_.indices;
-        for (int k = 0; k < 3; ++k) {
-            if (k == 1 && !with_core) continue;
-            out[0] = v0[k];
-            out[1] = v1[k];
-            out[2] = v1[k + 1];
-            out[3] = v0[k];
-            out[4] = v1[k + 1];
-            out[5] = v0[k + 1];
-            out += 6;
-        }
-        m_.indices = static_cast<int>(out - m_.index);
+        quad(out, a.left_outer, a.left_core, b.left_outer, b.left_core);
+        if (with_core) quad(out += 6, a.left_core, a.right_core, b.left_core, b.right_core);
+        quad(out + 6, a.right_core, a.right_outer, b.right_core, b.right_outer);
+        m_.indices = static_cast<int>(out + 12 - m_.index);
+    }
+    // The two triangles between edge a0-a1 of one ring and b0-b1 of the next.
+    static void quad(std::uint32_t* out, std::uint32_t a0, std::uint32_t a1, std::uint32_t b0, std::uint32_t b1) {
+        out[0] = a0;
+        out[1] = b0;
+        out[2] = b1;
+        out[3] = a0;
+        out[4] = b1;
+        out[5] = a1;
     }
 
     // Makes room for a group of this many vertices and triangles, carrying the rings still
@@ -393,6 +459,22 @@ private:
     // ring the outgoing one starts from.
     // Room for it, and the segment before it, is made first.
     void joint(const stroke_point& s, const heading& h0, const heading& h1, ring& incoming, ring& outgoing);
+    // The commonest joint, decided and drawn in one place: a miter (the style's within its
+    // limit, or any style's too flat to differ) whose inner corner is shared and whose outer
+    // corner sits at its offset, with room in the piece. The vertices joint() would make, bit
+    // for bit; false, with nothing drawn, leaves any other joint to it.
+    bool common_miter(const stroke_point& s, const heading& h0, const heading& h1, ring& r);
+    // The joints of a line of one width and colour, each with the segment before it, from
+    // point i (at p, reached along h0) on until a repeated point or the end: common_miter's
+    // corners drawn in place without its per-point bookkeeping (three where the line has no
+    // core, whose two core corners are one), and every other joint handed to joint(). Returns the point it stopped on, with p and h0 moved there; the
+    // general path goes on from it.
+    point_index uniform_run(point_index i, point_index end, v2& p, heading& h0);
+    template <class Points>
+    point_index uniform_miters(Points points, point_index i, point_index end, v2& p, heading& h0);
+    // A joint whose segments cannot share its inner corner: each its own square end there.
+    void split_joint(const stroke_point& s, joint_kind kind, const arc_step& a, v2 n0, v2 n1, double turn,
+                     ring& incoming, ring& outgoing);
     // How both arms end at an exact reversal: a half disc for round joints, else flat.
     end_kind reversal_end() const { return opt_.joint_style == LJ_round ? end_kind::round : end_kind::butt; }
 
@@ -400,6 +482,15 @@ private:
     const polyline_opt& opt_;
     double cap_ramp_;
     end_kind cap_;
+    bool miter_style_;  // miter joints with a limit that leaves any
+    // A uniform line's tests and offsets that uniform_miters would otherwise make each point.
+    struct uniform_terms {
+        double core, outer;
+        double tip_excess;  // miter_tip keeps the corner at outer where this is at most
+        double tip_slack;   // this times 1 + c
+        double height;      // the narrowest band a segment's triangles span
+        bool with_core;
+    } u_{};
     mesh m_;
     ring current_{};      // the ring the next segment starts from
     ring loop_start_{};   // a closed line's first ring, which its last segment ends on
@@ -513,8 +604,12 @@ void stroker::joint(const stroke_point& s, const heading& h0, const heading& h1,
         return;
     }
     arc_step a{};
+    if (kind == joint_kind::round) a = arc_steps(c, std::fabs(turn), s.b.outer, most_arc_steps);
+    if (!inner_corner_shared(h0.d, h1.d, h0.length, h1.length, s.b.outer)) {
+        split_joint(s, kind, a, n0, n1, turn, incoming, outgoing);
+        return;
+    }
     if (kind == joint_kind::round) {
-        a = arc_steps(c, std::fabs(turn), s.b.outer, most_arc_steps);
         make_room(6 + arc_vertices(a), arc_triangles(a) + 6);
     } else if (kind == joint_kind::bevel) {
         make_room(6, 3 + 6);
@@ -523,20 +618,17 @@ void stroker::joint(const stroke_point& s, const heading& h0, const heading& h1,
     const double over_one_plus_c = 1.0 / (1.0 + c);
     const v2 miter = (n0 + n1) * over_one_plus_c;
     const double inner_side = turn > 0 ? 1.0 : -1.0;  // the turn's inside: left when turning left
-    const double f = inner_reach_factor(h0.d, h1.d, h0.length, h1.length, s.b.outer);
-    const v2 inner_core = s.p + miter * (inner_side * f * s.b.core);
-    const v2 inner_outer = s.p + miter * (inner_side * f * s.b.outer);
+    const v2 inner_core = s.p + miter * (inner_side * s.b.core);
+    const v2 inner_outer = s.p + miter * (inner_side * s.b.outer);
     // The inner corner goes outer * tan(half turn) along each segment, into it, and the outer
-    // miter corner lies outer / cos(half turn) from the point, at most outer * (1 + tan). A
-    // corner held back (f < 1) is no longer its offset to the side: checked triangle by triangle.
+    // miter corner lies outer / cos(half turn) from the point, at most outer * (1 + tan).
     const double tan_half = std::fabs(turn) * over_one_plus_c;
-    const ring_shape shape = shape_of(s, f < 1.0 ? HUGE_VAL : s.b.outer * tan_half, s.b.outer * (1.0 + tan_half));
+    const ring_shape shape = shape_of(s, s.b.outer * tan_half, s.b.outer * (1.0 + tan_half));
     if (kind == joint_kind::miter) {
-        const v2 outer_core = s.p - miter * (inner_side * s.b.core);
-        const v2 outer_outer = s.p - miter * (inner_side * s.b.outer);
-        const std::uint32_t ic = m_.add(inner_core, s.core), io = m_.add(inner_outer, s.rim);
-        const std::uint32_t oc = m_.add(outer_core, s.core), oo = m_.add(outer_outer, s.rim);
-        incoming = turn > 0 ? ring{io, ic, oc, oo, shape} : ring{oo, oc, ic, io, shape};
+        const double tip = miter_tip(s.b, 1.0 + c, in_.side_ramp);
+        // A corner held in is no longer its offset to the side: checked triangle by triangle.
+        const ring_shape miter_shape = tip == s.b.outer ? shape : shape_of(s, HUGE_VAL, HUGE_VAL);
+        incoming = miter_ring(s, miter, turn > 0 ? s.b.outer : tip, turn > 0 ? tip : s.b.outer, miter_shape);
         outgoing = incoming;
         return;
     }
@@ -557,6 +649,230 @@ void stroker::joint(const stroke_point& s, const heading& h0, const heading& h1,
     m_.triangle(ac, bo, bc);
 }
 
+// Whether a split miter joint's six fill triangles (from the point, its two ends' outer-side
+// corners and the miter corners at core and `tip`) keep their turn and a nonzero area with
+// their float corners. Each one's cross product is tan(half turn) times one of core^2,
+// core (tip - core), core (outer - core), (tip - core) outer, (outer - core) tip; every
+// corner lies within reach of the point (the miter is at most 1 + tan(half turn) long), and
+// rounding to float moves one by at most 2^-24 of its largest coordinate, which the bound
+// below takes eight times over, as surely_counter_clockwise does.
+bool split_fill_surely_turns(const stroke_point& s, double tip, double one_plus_c, double turn) {
+    const double core = s.b.core, outer = s.b.outer;
+    if (!(core > 0)) return false;
+    const double tan_half = std::fabs(turn) / one_plus_c;
+    const double least = smaller(smaller(core * core, core * (tip - core)), smaller(core * (outer - core), (tip - core) * outer));
+    const double reach = larger(outer, tip * (1.0 + tan_half));
+    const double delta = 0x1p-21 * (larger(std::fabs(s.p.x), std::fabs(s.p.y)) + reach);
+    return tip > core && tan_half * least > 16.0 * delta * reach + 8.0 * delta * delta;
+}
+
+void stroker::split_joint(const stroke_point& s, joint_kind kind, const arc_step& a, v2 n0, v2 n1, double turn,
+                          ring& incoming, ring& outgoing) {
+    const int fill_vertices = kind == joint_kind::round ? arc_vertices(a) : kind == joint_kind::miter ? 2 : 0;
+    const int fill_triangles = kind == joint_kind::round ? arc_triangles(a) : kind == joint_kind::miter ? 6 : 3;
+    make_room(9 + fill_vertices, fill_triangles + 6);
+    // Each segment ends square on the joint point, its inner half whole; inside the turn the
+    // two overlap, and outside it the wedge between their ends is filled from the point.
+    incoming = ring_at(s, s.p, n0, 0.0);
+    outgoing = ring_at(s, s.p, n1, 0.0);
+    const bool left_turn = turn > 0;
+    const std::uint32_t ac = left_turn ? incoming.right_core : incoming.left_core;
+    const std::uint32_t ao = left_turn ? incoming.right_outer : incoming.left_outer;
+    const std::uint32_t bc = left_turn ? outgoing.right_core : outgoing.left_core;
+    const std::uint32_t bo = left_turn ? outgoing.right_outer : outgoing.left_outer;
+    const std::uint32_t hub = m_.add(s.p, s.core);
+    const double inner_side = left_turn ? 1.0 : -1.0;
+    const v2 u0 = n0 * -inner_side;
+    if (kind == joint_kind::round) {
+        arc(s, u0, a, inner_side, hub, ac, ao, bc, bo);
+        return;
+    }
+    if (kind == joint_kind::miter) {
+        const double one_plus_c = 1.0 + dot(n0, n1);
+        const v2 miter = (n0 + n1) * (1.0 / one_plus_c);
+        const double tip = miter_tip(s.b, one_plus_c, in_.side_ramp);
+        const std::uint32_t mc = m_.add(s.p - miter * (inner_side * s.b.core), s.core);
+        const std::uint32_t mo = m_.add(s.p - miter * (inner_side * tip), s.rim);
+        if (split_fill_surely_turns(s, tip, one_plus_c, turn)) {
+            // All six turn as the wedge does, from the incoming end to the outgoing one:
+            // clockwise as written here for a left turn, so their first two corners swap.
+            if (left_turn) {
+                m_.put(ac, hub, mc);
+                m_.put(mc, hub, bc);
+                m_.put(ao, ac, mo);
+                m_.put(mo, ac, mc);
+                m_.put(mo, mc, bo);
+                m_.put(bo, mc, bc);
+            } else {
+                m_.put(hub, ac, mc);
+                m_.put(hub, mc, bc);
+                m_.put(ac, ao, mo);
+                m_.put(ac, mo, mc);
+                m_.put(mc, mo, bo);
+                m_.put(mc, bo, bc);
+            }
+            return;
+        }
+        m_.triangle(hub, ac, mc);
+        m_.triangle(hub, mc, bc);
+        m_.triangle(ac, ao, mo);
+        m_.triangle(ac, mo, mc);
+        m_.triangle(mc, mo, bo);
+        m_.triangle(mc, bo, bc);
+        return;
+    }
+    m_.triangle(hub, ac, bc);
+    m_.triangle(ac, ao, bo);
+    m_.triangle(ac, bo, bc);
+}
+
+bool stroker::common_miter(const stroke_point& s, const heading& h0, const heading& h1, ring& r) {
+    if (m_.vertices + 4 > mesh_vertex_room || m_.indices / 3 + 6 > mesh_triangle_room) return false;
+    const double c = dot(h0.d, h1.d), turn = cross(h0.d, h1.d);
+    const double one_plus_c = 1.0 + c;
+    if (one_plus_c <= 1e-12) return false;
+    const bool flat = s.b.outer * (1.0 - c) < 4.0 * flat_turn_excess;
+    if (!flat && !(miter_style_ && one_plus_c * opt_.miter_limit * opt_.miter_limit > 2.0)) return false;
+    if (!inner_corner_shared(h0.d, h1.d, h0.length, h1.length, s.b.outer)) return false;
+    if (miter_tip(s.b, one_plus_c, in_.side_ramp) != s.b.outer) return false;
+    const double over_one_plus_c = 1.0 / (1.0 + c);
+    const v2 miter = (left_of(h0.d) + left_of(h1.d)) * over_one_plus_c;
+    const double tan_half = std::fabs(turn) * over_one_plus_c;
+    r = miter_ring(s, miter, s.b.outer, s.b.outer, shape_of(s, s.b.outer * tan_half, s.b.outer * (1.0 + tan_half)));
+    return true;
+}
+
+point_index stroker::uniform_run(point_index i, point_index end, v2& p, heading& h0) {
+    const compact_line& l = in_.line;
+    if (l.vec2) return uniform_miters(vec2_points{l.vec2}, i, end, p, h0);
+    if (l.doubles) return uniform_miters(pair_points<double>{l.doubles}, i, end, p, h0);
+    return uniform_miters(pair_points<float>{l.floats}, i, end, p, h0);
+}
+
+template <class Points>
+point_index stroker::uniform_miters(Points points, point_index i, point_index end, v2& p_at, heading& h0_at) {
+    // A closed line's run that goes on through its first point reads it again from 0: up
+    // to the count directly, and from there on shifted back by it.
+    const point_index shift = i >= in_.count ? in_.count : 0;
+    const point_index stop = shift == 0 && end > in_.count ? point_index{in_.count} : end;
+    const Color core_color = in_.uniform.core, rim_color = in_.uniform.rim;
+    const double core = u_.core, outer = u_.outer, limit = opt_.miter_limit, height = u_.height;
+    const bool miter_style = miter_style_, with_core = u_.with_core;
+    v2 p = p_at, d0 = h0_at.d;
+    double len0 = h0_at.length;
+    double size_p = larger(std::fabs(p.x), std::fabs(p.y));
+    // The ring the next segment starts from, and its shape, as plain numbers.
+    std::uint32_t lo = current_.left_outer, lc = current_.left_core, rc = current_.right_core,
+                  ro = current_.right_outer;
+    double reach_a = current_.shape.reach, extent_a = current_.shape.extent, size_a = current_.shape.size;
+    for (; i + 1 < stop; ++i) {
+        const v2 q = points[i + 1 - shift];
+        // is_repeat(q, p), whose size of q is also its ring's once q is the joint point.
+        const double size_q = larger(std::fabs(q.x), std::fabs(q.y));
+        const double near = repeat_distance + repeat_relative * size_q;
+        if (std::fabs(q.x - p.x) <= near && std::fabs(q.y - p.y) <= near) break;
+        const v2 v = q - p;
+        const double len1 = std::sqrt(dot(v, v));
+        const v2 d1 = v * (1.0 / len1);
+        const double c = dot(d0, d1), turn = cross(d0, d1);
+        const double one_plus_c = 1.0 + c;
+        const bool flat = outer * (1.0 - c) < 4.0 * flat_turn_excess;
+        if (m_.vertices + 4 > mesh_vertex_room || m_.indices + 18 > 3 * mesh_triangle_room || one_plus_c <= 1e-12 ||
+            (!flat && !(miter_style && one_plus_c * limit * limit > 2.0)) ||
+            !(u_.tip_excess <= u_.tip_slack * one_plus_c) || !inner_corner_shared(d0, d1, len0, len1, outer)) {
+            // Any other joint as the general path draws it, which may start a new piece.
+            stroke_point here = in_.uniform;
+            here.p = p;
+            ring incoming, outgoing;
+            current_ = ring{lo, lc, rc, ro, ring_shape{reach_a, extent_a, size_a, core, outer}};
+            joint(here, heading{d0, len0}, heading{d1, len1}, incoming, outgoing);
+            segment(current_, incoming, len0);
+            lo = outgoing.left_outer;
+            lc = outgoing.left_core;
+            rc = outgoing.right_core;
+            ro = outgoing.right_outer;
+            reach_a = outgoing.shape.reach;
+            extent_a = outgoing.shape.extent;
+            size_a = outgoing.shape.size;
+        } else {
+            // common_miter's corners, written left to right: outer, core, core, outer. A line
+            // thinner than its ramp has no core, and its two core corners are the point
+            // itself, one vertex.
+            const double over_one_plus_c = 1.0 / (1.0 + c);
+            const v2 miter = (left_of(d0) + left_of(d1)) * over_one_plus_c;
+            const v2 to_outer = miter * outer;
+            const int n = m_.vertices;
+            float* xy = m_.xy + 2 * n;
+            float* rgba = m_.rgba + 4 * n;
+            const std::uint32_t k = static_cast<std::uint32_t>(n);
+            xy[0] = static_cast<float>(p.x + to_outer.x);
+            xy[1] = static_cast<float>(p.y + to_outer.y);
+            std::memcpy(rgba, &rim_color, sizeof rim_color);
+            std::memcpy(rgba + 4, &core_color, sizeof core_color);
+            std::uint32_t blo = k, blc = k + 1, brc, bro;
+            if (with_core) {
+                const v2 to_core = miter * core;
+                xy[2] = static_cast<float>(p.x + to_core.x);
+                xy[3] = static_cast<float>(p.y + to_core.y);
+                xy[4] = static_cast<float>(p.x - to_core.x);
+                xy[5] = static_cast<float>(p.y - to_core.y);
+                xy[6] = static_cast<float>(p.x - to_outer.x);
+                xy[7] = static_cast<float>(p.y - to_outer.y);
+                std::memcpy(rgba + 8, &core_color, sizeof core_color);
+                std::memcpy(rgba + 12, &rim_color, sizeof rim_color);
+                brc = k + 2;
+                bro = k + 3;
+                m_.vertices = n + 4;
+            } else {
+                xy[2] = static_cast<float>(p.x);
+                xy[3] = static_cast<float>(p.y);
+                xy[4] = static_cast<float>(p.x - to_outer.x);
+                xy[5] = static_cast<float>(p.y - to_outer.y);
+                std::memcpy(rgba + 8, &rim_color, sizeof rim_color);
+                brc = k + 1;
+                bro = k + 2;
+                m_.vertices = n + 3;
+            }
+            const double tan_half = std::fabs(turn) * over_one_plus_c;
+            const double reach_b = outer * tan_half, extent_b = outer * (1.0 + tan_half);
+
+            // segment() from the last ring to this one, both of this line's one band.
+            const double advance = len0 - reach_a - reach_b;
+            const double delta = 0x1p-21 * (larger(size_a, size_p) + larger(extent_a, extent_b));
+            const double span = len0 + extent_a + extent_b;
+            if (advance > 0 && height > 0 && advance * height > 16.0 * delta * span + 8.0 * delta * delta) {
+                std::uint32_t* out = m_.index + m_.indices;
+                quad(out, lo, lc, blo, blc);
+                if (with_core) {
+                    quad(out + 6, lc, rc, blc, brc);
+                    out += 6;
+                }
+                quad(out + 6, rc, ro, brc, bro);
+                m_.indices = static_cast<int>(out + 12 - m_.index);
+            } else {
+                const ring_shape shape_b{reach_b, extent_b, size_p, core, outer};
+                segment(ring{lo, lc, rc, ro, ring_shape{reach_a, extent_a, size_a, core, outer}},
+                        ring{blo, blc, brc, bro, shape_b}, len0);
+            }
+            lo = blo;
+            lc = blc;
+            rc = brc;
+            ro = bro;
+            reach_a = reach_b;
+            extent_a = extent_b;
+            size_a = size_p;
+        }
+        p = q;
+        d0 = d1;
+        len0 = len1;
+        size_p = size_q;
+    }
+    current_ = ring{lo, lc, rc, ro, ring_shape{reach_a, extent_a, size_a, core, outer}};
+    p_at = p;
+    h0_at = heading{d0, len0};
+    return i;
+}
+
 void stroker::open_run(point_index first, point_index end) {
     // Two points in turn, swapped rather than copied.
     stroke_point points[2] = {in_.stroke(first), in_.stroke(first)};
@@ -570,12 +886,16 @@ void stroker::open_run(point_index first, point_index end) {
     carried_ = 1;
     for (;;) {
         std::swap(here, next);
+        if (in_.is_uniform) i = uniform_run(i, end, here->p, h0);
         i = next_kept(i + 1, end, here->p);
         if (i >= end) break;
         in_.load(i, *next);
         const heading h1 = heading_of(here->p, next->p);
         ring incoming, outgoing;
-        joint(*here, h0, h1, incoming, outgoing);
+        if (common_miter(*here, h0, h1, incoming))
+            outgoing = incoming;
+        else
+            joint(*here, h0, h1, incoming, outgoing);
         segment(current_, incoming, h0.length);
         current_ = outgoing;
         h0 = h1;
@@ -623,9 +943,25 @@ void stroker::closed_loop(int count) {
 // Each run of finite points: the whole line, closed or open, when there is no gap; else the
 // open runs between gaps, where in a closed line the run through the last point goes on
 // through the first, along the closing segment.
+template <class Points>
+int finite_from_start(Points points, int count) {
+    int k = 0;
+    for (; k < count; ++k) {
+        const v2 p = points[k];
+        if (!(std::fabs(p.x) <= drawable_limit && std::fabs(p.y) <= drawable_limit)) break;
+    }
+    return k;
+}
+
+// How many points from the first on are finite (all of them on a line with no gap).
+int first_gap(const compact_line& l, int count) {
+    if (l.vec2) return finite_from_start(vec2_points{l.vec2}, count);
+    if (l.doubles) return finite_from_start(pair_points<double>{l.doubles}, count);
+    return finite_from_start(pair_points<float>{l.floats}, count);
+}
+
 void draw_runs(stroker& s, const reader& in, int count, bool closed) {
-    int gap = 0;
-    while (gap < count && in.finite(gap)) ++gap;
+    const int gap = first_gap(in.line, count);
     if (gap == count) {
         if (closed)
             s.closed_loop(count);

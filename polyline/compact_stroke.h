@@ -2,7 +2,8 @@
 /// The compact geometry (polyline_opt::geometry = LG_compact): one ring of four vertices a
 /// point, the outer and core edge on each side, shared by the segments on either side of it;
 /// each segment is six triangles between two rings, a rim quad on each side and the core
-/// between them. Joints that need more (bevels, round joints, exact reversals) and caps add
+/// between them. A line thinner than its ramp has no core: its miter rings are three
+/// vertices, the two core corners being the point itself, and its segments four triangles. Joints that need more (bevels, round joints, exact reversals) and caps add
 /// their own vertices to the ring's and share its edges.
 ///
 /// Output: indexed triangle lists, handed on with draw_indexed_triangles (holder/vertex_sink.h)
@@ -25,9 +26,11 @@
 /// ±1e30 break the line; a point equal to the one before it (to a millionth of a pixel, more
 /// for far coordinates) is dropped; a reversal (to about 1e-6 radians) ends both arms as caps
 /// of the joint's style would (round: a half disc; bevel and miter: a butt); a closed line of
-/// three points or more joins its last point to its first. Miter joints past the limit become bevels. The
-/// inner corner of a joint never reaches further along either segment than half of it, so it
-/// cannot fold back past a short segment. Allocates nothing; the stack holds one piece.
+/// three points or more joins its last point to its first. Miter joints past the limit become bevels. Two
+/// segments share their joint's inner corner only where it lies within half of each; past
+/// that (a sharp turn, a short segment) each ends square on the joint point, keeping its
+/// whole inner half, the two overlapping inside the turn and the wedge outside it filled
+/// from the joint point. Allocates nothing; the stack holds one piece.
 #pragma once
 
 #include "geometry/color.h"

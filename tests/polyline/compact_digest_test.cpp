@@ -49,8 +49,8 @@ struct line {
 
 // A family's lines: a walk of steps in random directions (whole pixels for some, as mouse
 // input is), with the features each family plants.
-enum family { plain, thin, pressure, ragged, closed_shapes, faded, family_count };
-const char* const family_names[] = {"plain", "thin", "pressure", "ragged", "closed", "faded"};
+enum family { plain, thin, pressure, ragged, closed_shapes, faded, uniform, family_count };
+const char* const family_names[] = {"plain", "thin", "pressure", "ragged", "closed", "faded", "uniform"};
 
 line make_line(generator& g, family f) {
     line l;
@@ -65,7 +65,7 @@ line make_line(generator& g, family f) {
         p.x += g.uniform(-30, 30);
         p.y += g.uniform(-30, 30);
     }
-    const double w = f == thin ? g.uniform(0.2, 1.2) : g.uniform(1, 24);
+    const double w = f == thin || (f == uniform && g.chance(0.4)) ? g.uniform(0.2, 1.2) : g.uniform(1, 24);
     for (int i = 0; i < n; ++i) {
         l.widths.push_back(f == pressure ? w * g.uniform(0.2, 1.5) : w);
         l.colors.push_back(Color{float(g.unit()), float(g.unit()), float(g.unit()),
@@ -82,6 +82,24 @@ line make_line(generator& g, family f) {
         l.opt.miter_limit = g.chance(0.5) ? std::numeric_limits<double>::infinity() : g.uniform(0.5, 20);
     }
     if (f == closed_shapes) l.opt.closed = true;
+    if (f == uniform) {
+        // One colour and one width, drawn with the forms that take them: lines of long
+        // segments and gentle turns as well as the random ones, some with a gap or a repeat.
+        if (g.chance(0.5)) {
+            const double step = g.uniform(8, 40), turn = g.uniform(-0.3, 0.3);
+            double a = g.uniform(0, 6.3);
+            for (int i = 1; i < n; ++i, a += turn)
+                l.points[i] = Vec2{l.points[i - 1].x + step * std::cos(a), l.points[i - 1].y + step * std::sin(a)};
+        }
+        if (n > 3 && g.chance(0.2)) l.points[1 + g.below(n - 2)].y = std::numeric_limits<double>::quiet_NaN();
+        if (n > 3 && g.chance(0.2)) {
+            const int i = 1 + g.below(n - 2);
+            l.points[i] = l.points[i - 1];
+        }
+        l.widths.assign(1, w);
+        l.colors.assign(1, l.colors[0]);
+        l.opt.closed = g.chance(0.3);
+    }
     if (f == faded) {
         l.opt.fade_scaled = true;
         l.opt.fade_scale = g.uniform(0, 4);
@@ -103,12 +121,35 @@ family_digest digest_family(family f) {
     triangle_batch batch;
     for (int k = 0; k < 150; ++k) {
         const line l = make_line(g, f);
-        {
-            const scoped_vertex_sink into(sink);
-            polyline(l.points.data(), l.colors.data(), l.widths.data(), l.points.size(), &l.opt);
+        if (f == uniform) {
+            // Each of the point arrays in turn.
+            std::vector<double> xy;
+            std::vector<float> xy_float;
+            for (const Vec2& p : l.points) {
+                xy.insert(xy.end(), {p.x, p.y});
+                xy_float.insert(xy_float.end(), {float(p.x), float(p.y)});
+            }
+            const std::size_t n = l.points.size();
+            const Color c = l.colors[0];
+            const double w = l.widths[0];
+            {
+                const scoped_vertex_sink into(sink);
+                if (k % 3 == 0) polyline(l.points.data(), n, c, w, &l.opt);
+                if (k % 3 == 1) polyline(xy.data(), n, c, w, &l.opt);
+                if (k % 3 == 2) polyline(xy_float.data(), n, c, w, &l.opt);
+            }
+            batch.clear();
+            if (k % 3 == 0) polyline(batch, l.points.data(), n, c, w, &l.opt);
+            if (k % 3 == 1) polyline(batch, xy.data(), n, c, w, &l.opt);
+            if (k % 3 == 2) polyline(batch, xy_float.data(), n, c, w, &l.opt);
+        } else {
+            {
+                const scoped_vertex_sink into(sink);
+                polyline(l.points.data(), l.colors.data(), l.widths.data(), l.points.size(), &l.opt);
+            }
+            batch.clear();
+            polyline(batch, l.points.data(), l.colors.data(), l.widths.data(), l.points.size(), &l.opt);
         }
-        batch.clear();
-        polyline(batch, l.points.data(), l.colors.data(), l.widths.data(), l.points.size(), &l.opt);
         batch_digest.word(batch.vertex_count());
         batch_digest.bytes(batch.positions(), sizeof(float) * 2 * batch.vertex_count());
         batch_digest.bytes(batch.colors_rgba8(), 4 * batch.vertex_count());
@@ -119,12 +160,13 @@ family_digest digest_family(family f) {
 
 // The values the geometry gives; the same on every architecture.
 const family_digest expected[family_count] = {
-    {0xa9573294df92c189u, 0xb8c1d2bc638240au},   // plain
-    {0x6fa28e29ede9572bu, 0x56f870ac20d7aa6u},   // thin
-    {0xe2e40bc3225d7b79u, 0x37fb83cc5feffaeau},  // pressure
-    {0x0d3fa37ca64f9889u, 0xcf4f40a7a3d841a7u},  // ragged
-    {0xec3bb206602a4e61u, 0x4e76cdebdd0d7194u},  // closed
-    {0x58b55124f98816c0u, 0x1fcad6b6cab05766u},  // faded
+    {0x86e100e20bc87576u, 0x0d0b661ed3f7cdfcu},  // plain
+    {0xedf5ecb08f9cb65cu, 0x6301d3020399b63eu},  // thin
+    {0x2e6cdc7c0ff33f29u, 0xdd4eccbf97c2aa25u},  // pressure
+    {0xc1a381457c190190u, 0xf91b555d02c57ecfu},  // ragged
+    {0xeb4adbe9a978e6dau, 0x8b42276988c7ef64u},  // closed
+    {0x41cd907b4cee04b3u, 0xa103622e2ed927e6u},  // faded
+    {0x68c07ef560877845u, 0xa733ef8b134de1e4u},  // uniform
 };
 
 TEST(CompactDigest, EveryFamilyDrawsTheSameBits) {

@@ -60,16 +60,57 @@ double distance_to_line(double px, double py, const std::vector<Vec2>& p) {
     return d;
 }
 
+// The alpha a batch's triangles add up to at (x, y), each triangle interpolating its
+// corners' alpha as OpenGL does: overlaps count twice.
+double summed_alpha(const triangle_batch& b, double x, double y) {
+    double sum = 0;
+    for (std::size_t t = 0; t + 2 < b.index_count(); t += 3) {
+        double px[3], py[3], a[3];
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t i = b.indices()[t + k];
+            px[k] = b.positions()[2 * i];
+            py[k] = b.positions()[2 * i + 1];
+            a[k] = b.colors()[4 * i + 3];
+        }
+        const double area = (px[1] - px[0]) * (py[2] - py[0]) - (px[2] - px[0]) * (py[1] - py[0]);
+        const double w0 = ((px[1] - x) * (py[2] - y) - (px[2] - x) * (py[1] - y)) / area;
+        const double w1 = ((px[2] - x) * (py[0] - y) - (px[0] - x) * (py[2] - y)) / area;
+        const double w2 = 1 - w0 - w1;
+        if (w0 >= 0 && w1 >= 0 && w2 >= 0) sum += w0 * a[0] + w1 * a[1] + w2 * a[2];
+    }
+    return sum;
+}
+
 TEST(CompactStroke, AMiterLineIsARingOfFourVerticesAPoint) {
     // Gentle turns on long segments: every joint a miter, shared by both of its segments.
     const std::vector<Vec2> p = {{10, 10}, {60, 20}, {110, 10}, {160, 25}, {210, 10}};
-    triangle_batch batch;
+    const std::size_t joints = p.size() - 2, segments = p.size() - 1;
     const polyline_opt o = compact(LJ_miter, LC_butt);
-    polyline(batch, p.data(), p.size(), blue, 6.0, &o);
-    // Four a point, and the two vertices of each end's outer edge.
-    EXPECT_EQ(batch.vertex_count(), 4 * p.size() + 2 * 2);
-    // Six triangles a segment, four at each end.
-    EXPECT_EQ(batch.index_count(), 3 * (6 * (p.size() - 1) + 4 * 2));
+    // Each line form: one colour and width (a loop of its own), and arrays of them.
+    const std::vector<Color> colors(p.size(), blue);
+    for (const bool arrays : {false, true}) {
+        const auto draw = [&](triangle_batch& b, double width) {
+            const std::vector<double> widths(p.size(), width);
+            if (arrays)
+                polyline(b, p.data(), colors.data(), widths.data(), p.size(), &o);
+            else
+                polyline(b, p.data(), p.size(), blue, width, &o);
+        };
+        triangle_batch batch;
+        draw(batch, 6.0);
+        // Four a point, and the two vertices of each end's outer edge.
+        EXPECT_EQ(batch.vertex_count(), 4 * p.size() + 2 * 2) << arrays;
+        // Six triangles a segment, four at each end.
+        EXPECT_EQ(batch.index_count(), 3 * (6 * segments + 4 * 2)) << arrays;
+
+        // Thinner than the ramp there is no core: a joint's two core corners are one vertex
+        // (the end rings keep four), and a segment is its two rims, four triangles; an end
+        // has three, its core triangle covering nothing.
+        triangle_batch thin;
+        draw(thin, 0.8);
+        EXPECT_EQ(thin.vertex_count(), 3 * joints + 4 * 2 + 2 * 2) << arrays;
+        EXPECT_EQ(thin.index_count(), 3 * (4 * segments + 3 * 2)) << arrays;
+    }
 }
 
 TEST(CompactStroke, TheCoreAndTheRampAreCentredOnTheIdealEdge) {
@@ -135,6 +176,38 @@ TEST(CompactStroke, NoVertexOutsideTheBand) {
             const double d = distance_to_line(batch.positions()[2 * v], batch.positions()[2 * v + 1], path);
             ASSERT_LE(d, std::fmax(outer, reach) + 0.03) << "line " << line << " vertex " << v;
         }
+    }
+}
+
+// A sharp miter keeps its ramp's far end within 1.25 ramps of the ideal tip, however much
+// wider than the line the ramp is; a gentle one keeps the ramp parallel to the kite's edges.
+TEST(CompactStroke, AMiterTipEndsAtMostARampBeyondTheIdealTip) {
+    struct turn {
+        double width, turn_degrees;
+        bool held;  // the tip held in from the outer offset
+    };
+    const turn cases[] = {
+        {0.5, 150, true}, {1.0, 160, true}, {6.0, 165, true},  // thin or sharp: held in
+        {6.0, 60, false}, {0.5, 30, false},                      // gentle: the offset
+    };
+    constexpr double pi = 3.14159265358979323846;
+    for (const turn& t : cases) {
+        const double a = t.turn_degrees * pi / 180;
+        const std::vector<Vec2> p = {{0, 100}, {100, 100}, {100 + 100 * std::cos(a), 100 + 100 * std::sin(a)}};
+        polyline_opt o = compact(LJ_miter, LC_butt);
+        o.miter_limit = 1e3;
+        triangle_batch b;
+        polyline(b, p.data(), p.size(), blue, t.width, &o);
+        const double ratio = 1 / std::cos(a / 2), half = t.width / 2, outer = std::fmax(half + 0.5, 1.0);
+        double furthest = 0;
+        // Out of the turn along its bisector, away from the inside (where d1 - d0 points).
+        const double bx = 1 - std::cos(a), by = -std::sin(a), bl = std::hypot(bx, by);
+        for (std::size_t v = 0; v < b.vertex_count(); ++v) {
+            const double x = b.positions()[2 * v] - 100, y = b.positions()[2 * v + 1] - 100;
+            if (std::hypot(x, y) < 50) furthest = std::fmax(furthest, (x * bx + y * by) / bl);  // not the ends'
+        }
+        const double expected = t.held ? std::fmax(outer, half * ratio + 1.25) : outer * ratio;
+        EXPECT_NEAR(furthest, expected, 1e-3) << "width " << t.width << ", turn " << t.turn_degrees;
     }
 }
 
@@ -316,9 +389,10 @@ TEST(CompactStroke, AnExactReversalSharesItsRingAndEndsBothArms) {
     }
 }
 
-// A joint's inner corner goes along neither of its segments further than half of it, so a
-// short segment is never folded over by its neighbour's inner edge.
-TEST(CompactStroke, InnerCornersStayWithinHalfTheShorterSegment) {
+// Where a short segment cannot share the joint's inner corner, both segments keep their
+// whole core, inside the turn too: no hole where the shorter one's corner used to stand in
+// for the longer one's. And nothing folds out past the band.
+TEST(CompactStroke, ASegmentBesideAShortOneKeepsItsWholeCore) {
     struct turn {
         Vec2 a, joint, b;
         double width;
@@ -328,30 +402,31 @@ TEST(CompactStroke, InnerCornersStayWithinHalfTheShorterSegment) {
         {{100, 4}, {0, 0}, {3, 0}, 12},      // and a short first one
         {{0, 0}, {10, 0}, {12, 9}, 30},      // both short, at a right angle
         {{0, 0}, {50, 0}, {48, 0.5}, 8},     // nearly a reversal
+        {{0, 0}, {60, 0}, {10, 20}, 24},     // a star's point: both long, the turn sharp
     };
     for (const turn& t : cases)
         for (signed char joint : {LJ_miter, LJ_bevel, LJ_round}) {
             const std::vector<Vec2> p = {t.a, t.joint, t.b};
             const polyline_opt o = compact(joint, LC_butt);
             triangle_batch b;
-            polyline(b, p.data(), p.size(), blue, t.width, &o);
-            const double l0 = std::hypot(t.joint.x - t.a.x, t.joint.y - t.a.y), l1 = std::hypot(t.b.x - t.joint.x, t.b.y - t.joint.y);
-            const double d0x = (t.joint.x - t.a.x) / l0, d0y = (t.joint.y - t.a.y) / l0;
-            const double d1x = (t.b.x - t.joint.x) / l1, d1y = (t.b.y - t.joint.y) / l1;
-            const double room = 0.5 * std::fmin(l0, l1) + 1e-4;
+            polyline(b, p.data(), p.size(), Color{0, 0, 0, 1}, t.width, &o);
+            for (int seg = 0; seg < 2; ++seg) {
+                const Vec2 from = p[seg], to = p[seg + 1];
+                const double len = std::hypot(to.x - from.x, to.y - from.y);
+                const double dx = (to.x - from.x) / len, dy = (to.y - from.y) / len;
+                // Sample the core, a ramp short of the ends and the edges.
+                for (double along = 1.0; along <= len - 1.0; along += 0.37)
+                    for (double across = -(t.width / 2 - 1); across <= t.width / 2 - 1; across += 0.41) {
+                        const double x = from.x + dx * along - dy * across, y = from.y + dy * along + dx * across;
+                        EXPECT_GE(summed_alpha(b, x + 1e-7, y + 1e-7), 1.0 - 1e-6)
+                            << int(joint) << " segment " << seg << " at " << x << ", " << y;
+                    }
+            }
             for (std::size_t v = 0; v < b.vertex_count(); ++v) {
-                const double x = b.positions()[2 * v] - t.joint.x, y = b.positions()[2 * v + 1] - t.joint.y;
-                const double back = -(x * d0x + y * d0y), ahead = x * d1x + y * d1y;
-                // The ends' rings and outer edges, half a ramp either side of the end points.
-                const auto at_end = [](double along, double length) {
-                    return std::fabs(along - (length - 0.5)) < 1e-3 || std::fabs(along - (length + 0.5)) < 1e-3;
-                };
-                if (at_end(ahead, l1) || at_end(back, l0)) continue;
-                // Inside the turn: behind the joint along the first segment, ahead along the second.
-                if (back > 1e-4 && ahead > 1e-4 && std::hypot(x, y) > 1e-4) {
-                    EXPECT_LE(back, room) << int(joint) << " vertex " << v;
-                    EXPECT_LE(ahead, room) << int(joint) << " vertex " << v;
-                }
+                const double x = b.positions()[2 * v], y = b.positions()[2 * v + 1];
+                // The butt ends' ramps go half a pixel beyond the end points.
+                const double reach = joint == LJ_miter ? o.miter_limit * (t.width / 2 + 0.5) : std::hypot(t.width / 2 + 0.5, 0.5) + 1e-3;
+                EXPECT_LE(distance_to_line(x, y, p), reach) << int(joint) << " vertex " << v;
             }
         }
 }
@@ -434,26 +509,6 @@ TEST(CompactStroke, FadeScalingAndItsExemptions) {
     }
 }
 
-// The alpha a batch's triangles add up to at (x, y), each triangle interpolating its
-// corners' alpha as OpenGL does: overlaps count twice.
-double summed_alpha(const triangle_batch& b, double x, double y) {
-    double sum = 0;
-    for (std::size_t t = 0; t + 2 < b.index_count(); t += 3) {
-        double px[3], py[3], a[3];
-        for (int k = 0; k < 3; ++k) {
-            const std::uint32_t i = b.indices()[t + k];
-            px[k] = b.positions()[2 * i];
-            py[k] = b.positions()[2 * i + 1];
-            a[k] = b.colors()[4 * i + 3];
-        }
-        const double area = (px[1] - px[0]) * (py[2] - py[0]) - (px[2] - px[0]) * (py[1] - py[0]);
-        const double w0 = ((px[1] - x) * (py[2] - y) - (px[2] - x) * (py[1] - y)) / area;
-        const double w1 = ((px[2] - x) * (py[0] - y) - (px[0] - x) * (py[2] - y)) / area;
-        const double w2 = 1 - w0 - w1;
-        if (w0 >= 0 && w1 >= 0 && w2 >= 0) sum += w0 * a[0] + w1 * a[1] + w2 * a[2];
-    }
-    return sum;
-}
 
 // Across a straight line, the pixel centres of a column add up to exactly its width in alpha
 // (the ramp's one pixel, sampled a pixel apart, sums to its middle): thick lines, lines

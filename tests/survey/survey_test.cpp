@@ -245,16 +245,16 @@ struct compact_ceiling {
     double mae;
 };
 const compact_ceiling compact_ceilings[] = {
-    {fam_loops, 1, 1, 1, 0.0169},
-    {fam_polygons, 5, 0, 0, 0.0147},
-    {fam_charts, 11, 7, 7, 0.0248},
-    {fam_mouse, 17, 11, 9, 0.0209},
-    {fam_gps, 3, 12, 2, 0.0254},
-    {fam_brush, 16, 11, 11, 0.0173},
-    {fam_thin, 0, 1, 0, 0.0135},
-    {fam_glyphs, 4, 2, 2, 0.0154},
-    {fam_icons, 0, 0, 0, 0.0079},
-    {fam_plain, 0, 1, 0, 0.0080},
+    {fam_loops, 0, 2, 1, 0.0167},
+    {fam_polygons, 0, 2, 3, 0.0094},
+    {fam_charts, 0, 8, 7, 0.0146},
+    {fam_mouse, 0, 11, 11, 0.0069},
+    {fam_gps, 0, 12, 2, 0.0251},
+    {fam_brush, 0, 12, 12, 0.0081},
+    {fam_thin, 0, 2, 0, 0.0129},
+    {fam_glyphs, 0, 5, 5, 0.0096},
+    {fam_icons, 0, 2, 1, 0.0075},
+    {fam_plain, 0, 2, 0, 0.0079},
 };
 
 TEST(SurveySubset, TheCompactGeometryDrawsNoWorseThanItsCeiling) {
