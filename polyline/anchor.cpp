@@ -650,7 +650,8 @@ bool exact_reversal(const Vec2* points) {
 // the caps' ends in place of the end points.
 bool anchor_records_to_ends(const Vec2* points, const Color* colors, const double* widths, piece_context& line,
                             bool cap_first, bool cap_last, _st_polyline* rec, Color* piece_colors, Point& cap_start,
-                            Point& cap_end, Vec2* ends, bool* reverses = nullptr) {
+                            Point& cap_end, Vec2* ends, bool* reverses = nullptr,
+                            const Vec2* around = nullptr) {
     if (!points || !colors || !widths) return false;
     const polyline_opt& opt = line.options();
     Point end_first, end_last;
@@ -666,7 +667,7 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
     f.fades_differ = f.varying ? f.Ra1.is_zero() != f.Rl1.is_zero() : (f.r0 == 0) != (f.r1 == 0);
     // A reversal is drawn as two arms, not from these records: they stop here. Only a piece
     // whose core ends lie nearly on one line, in either order, is tested exactly.
-    if (reverses && (f.cos_theta > 0.99 || f.cos_theta < -0.99) && exact_reversal(points)) {
+    if (reverses && (f.cos_theta > 0.99 || f.cos_theta < -0.99) && exact_reversal(around ? around : points)) {
         *reverses = true;
         return true;
     }
@@ -759,14 +760,14 @@ void draw_reversal(const Vec2* points, const Color* colors, const double* widths
 }
 
 bool anchor_unless_reversal(const Vec2* points, const Color* colors, const double* widths, piece_context& line,
-                            bool cap_first, bool cap_last) {
+                            bool cap_first, bool cap_last, const Vec2* around) {
     _st_polyline rec[3];
     Color piece_colors[3];
     Point cap_start, cap_end;
     Vec2 ends[3];
     bool reverses = false;
     if (!anchor_records_to_ends(points, colors, widths, line, cap_first, cap_last, rec, piece_colors, cap_start,
-                                cap_end, ends, &reverses))
+                                cap_end, ends, &reverses, around))
         return true;
     if (reverses) return false;
     // The emission reads the piece's ends as the points where its caps end, and measures

@@ -50,9 +50,12 @@ void anchor(const Vec2* points, const Color* colors, const double* widths, piece
 
 /// anchor, except that a piece that turns back exactly along its own line is left undrawn and
 /// false returned: the caller draws it with draw_reversal, once this call's records are off
-/// the stack (each of the reversal's arms is a piece with records of its own).
+/// the stack (each of the reversal's arms is a piece with records of its own). `around`, when
+/// given, holds the line's own points before the joint, at it and after it, from which the
+/// turn back is decided (a piece's end halfway to one lies on its segment only up to
+/// rounding); by default the piece's points.
 bool anchor_unless_reversal(const Vec2* points, const Color* colors, const double* widths, piece_context& line,
-                            bool cap_first, bool cap_last);
+                            bool cap_first, bool cap_last, const Vec2* around = nullptr);
 
 /// A piece that turns back exactly along its own line, drawn as its two arms, each ended at
 /// the joint point as the joint style ends a line there.

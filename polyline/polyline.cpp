@@ -104,13 +104,23 @@ inline piece_point halfway_between(const line_input& in, const piece_point& a, c
 // closing segment).
 piece_point halfway(const line_input& in, int i, int j) { return halfway_between(in, given(in, i), given(in, j)); }
 
+// `before` and `after` are the line's own points on either side of the joint, which a piece
+// end halfway to them lies on only up to the midpoint's rounding: whether the line turns
+// back exactly at the joint is decided from them.
 void draw_piece(const piece_point& a, const piece_point& joint, const piece_point& b, piece_context& line,
-                bool cap_first, bool cap_last) {
+                bool cap_first, bool cap_last, const Vec2& before, const Vec2& after) {
     const Vec2 points[3] = {a.point, joint.point, b.point};
     const Color colors[3] = {a.color, joint.color, b.color};
     const double widths[3] = {a.width, joint.width, b.width};
-    if (!anchor_unless_reversal(points, colors, widths, line, cap_first, cap_last))
+    const Vec2 around[3] = {before, joint.point, after};
+    if (!anchor_unless_reversal(points, colors, widths, line, cap_first, cap_last, around))
         draw_reversal(points, colors, widths, line, cap_first, cap_last);
+}
+
+// A piece whose ends are the line's own points.
+void draw_piece(const piece_point& a, const piece_point& joint, const piece_point& b, piece_context& line,
+                bool cap_first, bool cap_last) {
+    draw_piece(a, joint, b, line, cap_first, cap_last, a.point, b.point);
 }
 
 // Whether b repeats a: the two lie too close for the segment between them to have a
@@ -173,15 +183,16 @@ void draw_closed_loop(const line_input& in, const kept_points& kept, piece_conte
     kept.size(last);
     const piece_point start = halfway(in, last, 0);  // the closing segment's, last to first
     piece_point m = start;
-    int i = 0;
+    int before = last, i = 0;
     while (i != last) {
         const int j = kept.after(i);
         const piece_point next = halfway(in, i, j);
-        draw_piece(m, given(in, i), next, line, false, false);
+        draw_piece(m, given(in, i), next, line, false, false, in.point(before), in.point(j));
         m = next;
+        before = i;
         i = j;
     }
-    draw_piece(m, given(in, last), start, line, false, false);
+    draw_piece(m, given(in, last), start, line, false, false, in.point(before), in.point(0));
 }
 
 // The line of `count` finite points from in.first on, open or closed as the options say,
@@ -219,21 +230,22 @@ void draw_closed_loop(const line_input& in, const kept_points& kept, piece_conte
     // at k, the last piece's end once nothing is kept beyond it.
     piece_point here = given(in, second), after = given(in, third);
     piece_point m = halfway_between(in, here, after);
-    draw_piece(given(in, 0), here, m, line, true, false);
+    draw_piece(given(in, 0), here, m, line, true, false, in.point(0), after.point);
     piece_point ahead = given(in, fourth);
     int k = fourth;
     for (;;) {
         const int beyond = kept.after(k, ahead.point);
         if (beyond == count) break;
+        const Vec2 before = here.point;
         here = after;
         after = ahead;
         ahead = given(in, beyond);
         k = beyond;
         const piece_point next = halfway_between(in, here, after);
-        draw_piece(m, here, next, line, false, false);
+        draw_piece(m, here, next, line, false, false, before, after.point);
         m = next;
     }
-    draw_piece(m, after, ahead, line, false, true);
+    draw_piece(m, after, ahead, line, false, true, here.point, ahead.point);
 }
 
 // A point with a coordinate that is not a number, or infinite, has no place: it breaks the

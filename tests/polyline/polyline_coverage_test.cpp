@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "holder/messages.h"
 #include "holder/triangle_batch.h"
 #include "polyline/batch_polyline.h"
 #include "polyline/thickness.h"
@@ -255,6 +256,41 @@ TEST(PolylineCoverage, ExactReversalsKeepBothArmsWhole) {
                     opt.miter_limit = limit;
                     expect_covered(line_case{points, width, opt, true});
                 }
+}
+
+// A reversal inside a longer line, as a GPS track's out-and-back spur makes one: the pieces
+// there end halfway along the segments, and a midpoint lies on its segment only up to
+// rounding. The turn is decided from the line's own points, which lie exactly on one line:
+// both arms are whole and nothing is reported (the piece was taken for a straight one whose
+// edges failed to cross, "intersection failed: cos(angle)=1.0000").
+int reported = 0;
+void count_report(const char*) { ++reported; }
+
+TEST(PolylineCoverage, ASpurBackToItsOwnPointIsAReversalThoughItsPiecesEndHalfway) {
+    const Vec2 a{407.73507865554626, 215.10899188695498}, b{410.96489135431966, 204.6431565895966},
+        c{415.27634052572779, 194.57455169204727}, d{420.2, 190.1};
+    const std::vector<std::vector<Vec2>> lines = {{a, b, c, b}, {a, b, c, b, a}, {d, c, b, c, d}};
+    const message_handler previous = set_message_handler(&count_report);
+    for (const double width : {2.1128937824798477, 6.0})
+        for (const signed char cap : {LC_fade, LC_butt, LC_round, LC_square})
+            for (const signed char joint : joints)
+                for (const std::vector<Vec2>& points : lines) {
+                    polyline_opt opt{};
+                    opt.joint_style = joint;
+                    opt.cap = cap;
+                    reported = 0;
+                    // The coverage check knows the fading cap's ends only; the others are
+                    // drawn for their messages.
+                    if (cap == LC_fade) {
+                        expect_covered(line_case{points, width, opt, true});
+                    } else {
+                        triangle_batch batch;
+                        polyline(batch, points.data(), points.size(), Color{0.2f, 0.3f, 0.9f, 1.0f}, width, &opt);
+                    }
+                    EXPECT_EQ(reported, 0) << "cap " << int(cap) << " joint " << int(joint) << " width " << width
+                                           << " points " << points.size();
+                }
+    set_message_handler(previous);
 }
 
 // An end segment shorter than its cap, whose core ends behind the joint: the long segment
