@@ -190,18 +190,43 @@ Point short_of_far_ends(const Point& I, const Point& P0, const Point& P1, const 
     if (!(s[0] < 1 && s[1] < 1)) return I;
     return P1 + d * std::fmin(s[0], s[1]);
 }
-[[gnu::cold, gnu::noinline]] void draw_back_to_far_ends(Point& I1, Point& I2, const Point& P0, const Point& P1,
-                                                        const Point& P2) {
+// What the drawn-back corner cuts off one segment's core lies within the other's while that
+// core reaches about as far. Beside a core far shorter than its own (a back-step of a hand's
+// jitter, a fraction of a pixel against a width of ten or more; a first step of a pixel or
+// two whose square cap takes the core half a width on), a core more than a pixel long loses
+// a wedge of its inner half beside the joint, some pixels deep, that the short core covers
+// next to nothing of. The long segment then keeps its own inner corners at the joint for its
+// core and inner rim, which stay within its rectangle; the short one's keep the drawn-back
+// corner, within both. Cores of about one length keep the shared corner: what each loses lies
+// within the other, and a translucent line would show where both cores covered it.
+// `core_first` and `core_last` are where the cores end. Returns which keeps its own: 1 the
+// arriving segment, 2 the leaving one, 0 neither.
+[[gnu::cold, gnu::noinline]] int draw_back_to_far_ends(Point& I1, Point& I2, const Point& P0, const Point& P1,
+                                                       const Point& P2, const _st_polyline& joint,
+                                                       Point core_first, Point core_last) {
     I1 = short_of_far_ends(I1, P0, P1, P2);
     I2 = short_of_far_ends(I2, P0, P1, P2);
+    const Point e0 = core_first - P1, e2 = core_last - P1;
+    const double l0 = e0.x * e0.x + e0.y * e0.y, l2 = e2.x * e2.x + e2.y * e2.y;
+    const bool arriving_long = l0 > l2;
+    const double longer = arriving_long ? l0 : l2, shorter = arriving_long ? l2 : l0;
+    if (!(longer > 1 && longer > 4 * shorter)) return 0;
+    // The long segment's inner core corner (its thickness vector points out) lies beyond the
+    // short core's end.
+    const Point& T = arriving_long ? joint.T_in : joint.T;
+    const Point& e = arriving_long ? e2 : e0;
+    if (!(-(T.x * e.x) - T.y * e.y > shorter)) return 0;
+    return arriving_long ? 1 : 2;
 }
 // The inner fade corner lies beyond the core corner: where it is across from a far end at
 // most, so is the core corner, and both stay.
-inline void keep_short_of_far_ends(Point& I1, Point& I2, const Vec2* points) {
+inline int keep_short_of_far_ends(Point& I1, Point& I2, const Vec2* points, const _st_polyline& joint,
+                                  Point core_first, Point core_last) {
     const Point P0(points[0]), P1(points[1]), P2(points[2]);
     const Point d = I2 - P1, e0 = P0 - P1, e2 = P2 - P1;
     if (d.x * e0.x + d.y * e0.y > e0.x * e0.x + e0.y * e0.y && d.x * e2.x + d.y * e2.y > e2.x * e2.x + e2.y * e2.y)
-        draw_back_to_far_ends(I1, I2, P0, P1, P2);
+        return draw_back_to_far_ends(I1, I2, P0, P1, P2, joint, core_first, core_last);
+    return 0;
 }
 
 // The inner corner is the outer corner mirrored through the joint point: where the inner
@@ -302,8 +327,9 @@ piece_corners corners_of(const Vec2* points, const _st_polyline* records, const 
 // short segment's far end. A crossing that falls beyond the long edge's far end (a parameter
 // below 0, which the anchoring's cut_ratio already counts as 0) is taken at that far end,
 // where the ratio puts it; far beyond it, it would stick out of the line. Where the core is
-// crossed, the crossing is the inner corner.
-void place_inner_corners(piece_corners& k, const _st_polyline& joint, const piece_outline& given) {
+// crossed, the crossing is the inner corner. Returns which segment keeps its own inner
+// corners for its core and inner rim (see keep_short_of_far_ends): 0 neither.
+int place_inner_corners(piece_corners& k, const _st_polyline& joint, const piece_outline& given) {
     if (joint.core_crossed || joint.fade_crossed) {
         if (sticks_out(k.X, given)) k.X = joint.crossed_next ? k.S3 : k.E3;
         if (sticks_out(k.Y, given)) k.Y = joint.crossed_next ? k.S4 : k.E4;
@@ -316,8 +342,32 @@ void place_inner_corners(piece_corners& k, const _st_polyline& joint, const piec
         k.I1 = k.X;
         k.I2 = joint.fade_crossed ? k.Y : k.X - joint.joint_R;
     }
-    if (!joint.core_crossed && !joint.fade_crossed) keep_short_of_far_ends(k.I1, k.I2, given.points);
+    int own = 0;
+    if (!joint.core_crossed && !joint.fade_crossed)
+        own = keep_short_of_far_ends(k.I1, k.I2, given.points, joint, k.P0, k.P2);
     keep_inner_corners(k.I1, k.I2, given);
+    return own;
+}
+
+// The two cores and inner rims, uncrossed, where one segment keeps its own inner corners at
+// the joint (own: 1 the arriving one, 2 the leaving one) and the other the joint's.
+[[gnu::noinline]] void push_cores_keeping_own(vertex_array_holder& holder, const piece_corners& k,
+                                              const _st_polyline& joint, const Color& c0, const Color& c1,
+                                              const Color& c2, int own) {
+    Point A1 = k.I1, A2 = k.I2, L1 = k.I1, L2 = k.I2;
+    if (own == 1) {
+        A1 = k.P1 - joint.T_in;
+        A2 = A1 - joint.R_in;
+    } else {
+        L1 = k.P1 - joint.T;
+        L2 = L1 - joint.R;
+    }
+    holder.push3(k.S1, k.U1, A1, c0, c1, c1, false, false, false);
+    holder.push3(A1, k.S1, k.S3, c1, c0, c0, false, false, false);
+    holder.push3(L1, k.D1, k.E1, c1, c1, c2, false, false, false);
+    holder.push3(L1, k.E1, k.E3, c1, c2, c2, false, false, false);
+    push_rim(holder, A1, k.S3, A2, k.S4, c1, c0, c1, c0);
+    push_rim(holder, L1, k.E3, L2, k.E4, c1, c2, c1, c2);
 }
 
 // The two cores, meeting at the inner corner; where only the fade edges cross, the long
@@ -509,10 +559,14 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
     const signed char style = joint.joint == LJ_miter && miter_sticks_out(k.M2, line, miter_switch_cos)
                                   ? LJ_bevel
                                   : joint.joint;
-    place_inner_corners(k, joint, line);
+    const int own = place_inner_corners(k, joint, line);
 
-    push_cores(holder, k, joint, c0, c1, c2, cm);
-    push_inner_rims(holder, k, joint, c0, c1, c2, cm);
+    if (own) {
+        push_cores_keeping_own(holder, k, joint, c0, c1, c2, own);
+    } else {
+        push_cores(holder, k, joint, c0, c1, c2, cm);
+        push_inner_rims(holder, k, joint, c0, c1, c2, cm);
+    }
     fill_joint(holder, scratch, k, joint, style, c1);
     push_rim(holder, k.U1, k.S1, k.U2, k.S2, c1, c0, c1, c0);  // the outer rims of the segments
     push_rim(holder, k.D1, k.E1, k.D2, k.E2, c1, c2, c1, c2);

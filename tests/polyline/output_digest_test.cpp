@@ -332,12 +332,12 @@ constexpr bool on_32_bit_x86 = sizeof(void*) == 4;
 // and cap mends that came after it measured on that code too).
 const expected_family expected_families[] = {
     {family::long_segments, 6000, 9, 0xb8c5b1041ce78426u, 0x0048c07572fb82ecu, 0, 0},
-    {family::short_segments, 6000, 9, 0x7f4068888974b06cu, 0xa326e3412bd1db9du, 0, 0},
-    {family::mixed, 6000, 12, 0x50455fb8af353ddeu, 0xe803e8ad4bf395ebu, 0, 0},
+    {family::short_segments, 6000, 9, 0x360b4c1c156df57au, 0xaa39bc1dd76d4a4eu, 0, 0},
+    {family::mixed, 6000, 12, 0x63e8003fd2e3de90u, 0x54f3b432a6b6a95eu, 0, 0},
     {family::reversal, 6000, 6, 0xbd216b10840964f4u, 0xddbf98febfd063c2u, 0xc3c7b8adcd4723f2u, 0xcc0747094aef5fd1u},
-    {family::near_reversal, 6000, 6, 0x072a964907209e02u, 0xe605d113f8155d7eu, 0, 0},
-    {family::zigzag, 6000, 9, 0xa5e5e5e7a2e469bau, 0x6621af82d3f885dbu, 0, 0},
-    {family::coincident, 6000, 9, 0x06f5b3478363435bu, 0xfee41efb3d46dea5u, 0, 0},
+    {family::near_reversal, 6000, 6, 0xa8c62d8671ba7868u, 0x465d214e753e6ab3u, 0, 0},
+    {family::zigzag, 6000, 9, 0x130e9821b326fb19u, 0xca7ae2e9e99790d4u, 0, 0},
+    {family::coincident, 6000, 9, 0x71ae462a03ecacfeu, 0x4540199909a245e3u, 0, 0},
     // Lines with repeated points are drawn without them since they were measured: 3,955 of
     // the coincident family's lines changed, no other. Exact reversals are drawn as their
     // two arms: 1 line of the reversal family, 3 of the near reversals, 4 zigzags and 1
@@ -360,12 +360,15 @@ const expected_family expected_families[] = {
     // too: 1 short-segment and 2 zigzag lines changed. Where a line of one width meets an axis
     // at a pixel or less at a gentle turn, a miter tip far beyond the thicker core's gives way
     // to that core's own corner: 3 short-segment, 1 reversal, 1 zigzag and 3 coincident lines
-    // changed.
+    // changed. Where the inner corner drawn back to the far ends would cut a wedge off a core
+    // more than twice as long as the other, the long core keeps its own inner corners: 971
+    // short-segment, 443 mixed, 1 near-reversal, 1 zigzag and 701 coincident lines changed,
+    // and the long walks.
     // Closed lines broken by a gap keep their closing segment since they were measured;
     // every other line of the family was checked to draw the same bits as before.
     {family::gaps, 6000, 9, 0xed4d4770d3cfe9aau, 0xc2b74f0a096abd78u, 0, 0},
 };
-const digests expected_long_walks = {0x5051fbef087b282eu, 0xbaa8b4fec4732608u};
+const digests expected_long_walks = {0x85cb2e616029ff65u, 0x882b0c9c731546f0u};
 const std::uint64_t expected_holder_sequences = 0x5383be11bf195649u;
 
 bool printing() { return std::getenv("MESHPANEL_PRINT_DIGESTS") != nullptr; }

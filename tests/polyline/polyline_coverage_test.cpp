@@ -393,6 +393,21 @@ TEST(PolylineCoverage, SegmentsShorterThanTheWidthDrawNothingInsideTheTurnBeyond
     }
 }
 
+// A pressure brush's jitter steps back a fraction of a pixel at a sharp turn, between two
+// long steps, and the width changes there: the back-step's halves are far shorter than the
+// line is wide, and no far line of theirs crosses the long segment's inner edge. The long
+// segment's core is whole up to the joint on its inner side, in either order along the line.
+TEST(PolylineCoverage, ABackStepOfAFractionOfAPixelLeavesTheLongSegmentsCoreWhole) {
+    std::vector<Vec2> back_step = {{293.196, 320.523}, {304.096, 316.178}, {314.709, 311.947},
+                                   {313.912, 311.637}, {323.432, 308.176}};
+    std::vector<double> widths = {10.51, 13.06, 15.33, 13.97, 15.53};
+    for (int order = 0; order < 2; ++order) {
+        for (const signed char joint : joints) expect_tapered_covered(back_step, widths, joint);
+        std::reverse(back_step.begin(), back_step.end());
+        std::reverse(widths.begin(), widths.end());
+    }
+}
+
 // A brush on whole pixels, its steps shorter than its width: where the cores of a piece cross,
 // its inner corner lies on the short segment's far core line, which passes through pixel
 // centres and meets the next piece there. Nothing may crack open along it.
