@@ -331,13 +331,13 @@ constexpr bool on_32_bit_x86 = sizeof(void*) == 4;
 // The output of the tessellator as it was before it was made faster (with the tapered-joint
 // and cap mends that came after it measured on that code too).
 const expected_family expected_families[] = {
-    {family::long_segments, 6000, 9, 0xb8c5b1041ce78426u, 0x0048c07572fb82ecu, 0, 0},
-    {family::short_segments, 6000, 9, 0x7f4068888974b06cu, 0xa326e3412bd1db9du, 0, 0},
-    {family::mixed, 6000, 12, 0x50455fb8af353ddeu, 0xe803e8ad4bf395ebu, 0, 0},
-    {family::reversal, 6000, 6, 0xbd216b10840964f4u, 0xddbf98febfd063c2u, 0xc3c7b8adcd4723f2u, 0xcc0747094aef5fd1u},
-    {family::near_reversal, 6000, 6, 0x072a964907209e02u, 0xe605d113f8155d7eu, 0, 0},
+    {family::long_segments, 6000, 9, 0xf25f5a61bb044f6bu, 0x57ba5b77d000cec0u, 0, 0},
+    {family::short_segments, 6000, 9, 0x30fe2074216e9223u, 0xaf0b748edebd805eu, 0, 0},
+    {family::mixed, 6000, 12, 0xc66bf9729876faf3u, 0xbcbc3b66c5943ed1u, 0, 0},
+    {family::reversal, 6000, 6, 0x3ecc849ba1ba58cbu, 0x1e850a3bb935f195u, 0xa9517cebfd5c7105u, 0x1c2c3d9c7fba2762u},
+    {family::near_reversal, 6000, 6, 0x620d9553a40e2772u, 0x30428281b5ae2ffcu, 0, 0},
     {family::zigzag, 6000, 9, 0xa5e5e5e7a2e469bau, 0x6621af82d3f885dbu, 0, 0},
-    {family::coincident, 6000, 9, 0x06f5b3478363435bu, 0xfee41efb3d46dea5u, 0, 0},
+    {family::coincident, 6000, 9, 0xfc1e41feaf908761u, 0x1cfee3756a41754bu, 0, 0},
     // Lines with repeated points are drawn without them since they were measured: 3,955 of
     // the coincident family's lines changed, no other. Exact reversals are drawn as their
     // two arms: 1 line of the reversal family, 3 of the near reversals, 4 zigzags and 1
@@ -360,12 +360,16 @@ const expected_family expected_families[] = {
     // too: 1 short-segment and 2 zigzag lines changed. Where a line of one width meets an axis
     // at a pixel or less at a gentle turn, a miter tip far beyond the thicker core's gives way
     // to that core's own corner: 3 short-segment, 1 reversal, 1 zigzag and 3 coincident lines
-    // changed.
+    // changed. A miter whose segments meet at less than 29 degrees has its rims cut across
+    // the tip half a fade beyond its point: 173 long-segment, 182 short-segment, 210 mixed,
+    // 74 reversal, 80 near-reversal, 88 coincident and 60 gaps lines changed (each one with
+    // such a miter, counted line by line), no zigzag, and the long walks, whose random turns
+    // make such miters too.
     // Closed lines broken by a gap keep their closing segment since they were measured;
     // every other line of the family was checked to draw the same bits as before.
-    {family::gaps, 6000, 9, 0xed4d4770d3cfe9aau, 0xc2b74f0a096abd78u, 0, 0},
+    {family::gaps, 6000, 9, 0xc891bd9b1d3558abu, 0x2fbbdfa5dfac2091u, 0, 0},
 };
-const digests expected_long_walks = {0x5051fbef087b282eu, 0xbaa8b4fec4732608u};
+const digests expected_long_walks = {0xcc65c4c9df9a434du, 0x409c1954001ae443u};
 const std::uint64_t expected_holder_sequences = 0x5383be11bf195649u;
 
 bool printing() { return std::getenv("MESHPANEL_PRINT_DIGESTS") != nullptr; }

@@ -167,13 +167,13 @@ struct ceiling {
 const ceiling ceilings[] = {
     {fam_loops, 0, 4, 0.0206, 0},
     {fam_polygons, 0, 5, 0.0211, 0},
-    {fam_charts, 6, 11, 0.0906, 1},
-    {fam_mouse, 3, 12, 0.0121, 2},
+    {fam_charts, 5, 11, 0.0906, 0},
+    {fam_mouse, 3, 12, 0.0121, 0},
     {fam_gps, 0, 12, 0.0285, 1},
-    {fam_brush, 9, 12, 0.0168, 1},
-    {fam_thin, 1, 4, 0.0666, 1},
-    {fam_glyphs, 2, 7, 0.0199, 0},
-    {fam_icons, 1, 3, 0.0353, 0},
+    {fam_brush, 9, 12, 0.0168, 0},
+    {fam_thin, 1, 4, 0.0666, 0},
+    {fam_glyphs, 0, 7, 0.0191, 0},
+    {fam_icons, 0, 3, 0.0346, 0},
 };
 constexpr int subset_lines = 36;  // every joint with every cap, opaque twice and translucent once
 constexpr std::uint64_t subset_seed = 1;
