@@ -465,15 +465,58 @@ void fill_joint(vertex_array_holder& holder, vertex_array_holder& scratch, const
     }
 }
 
+// A miter's fade corner lies r / sin(θ/2) beyond its core tip, θ the angle between the two
+// segments: at a sharp turn its rims fade out along the tip over many times a side's fade,
+// and a faint whisker runs on for pixels past the point where the stroke's visible edges
+// meet (t + r/2 from both centre lines), at a chart's spikes or a stroke's sharp hooks.
+// Each rim is cut off across the tip half a fade beyond that point, as a side's fade ends
+// half a fade beyond its visible edge; along the sides, where the rims run parallel to the
+// core edges, they stay as they were.
+[[gnu::cold, gnu::noinline]] void rim_miter_cut_across_the_tip(vertex_array_holder& holder, const piece_corners& k,
+                                                              const _st_polyline& joint, const Color& c1,
+                                                              double fade_squared) {
+    const double fade_length = std::sqrt(fade_squared);
+    const Point along = joint.joint_R * (1.0 / fade_length);
+    const double to_cut = 0.5 * (fade_length + joint.r);
+    const Point cut = k.M1 + along * to_cut;
+    // Where the cut crosses the tip's own line, the fade has run this far of its way.
+    Color at_cut = c1;
+    at_cut.a = static_cast<float>(c1.a * (1.0 - to_cut / fade_length));
+    // Each side's fade edge, from its fade corner to the tip's, meets the cut here.
+    const auto fade_at_cut = [&](const Point& fade) {
+        const Point edge = k.M2 - fade, rest = cut - fade;
+        const double run = edge.x * along.x + edge.y * along.y;
+        double s = run > 0 ? (rest.x * along.x + rest.y * along.y) / run : 1.0;
+        s = s > 0 ? (s < 1 ? s : 1.0) : 0.0;
+        return fade + edge * s;
+    };
+    const Point FD = fade_at_cut(k.D2), FU = fade_at_cut(k.U2);
+    // The fill beyond the core tip up to the cut, then each side's rim up to it.
+    holder.push3(k.D1, k.M1, cut, c1, c1, at_cut, false, false, false);
+    holder.push3(k.M1, cut, k.U1, c1, at_cut, c1, false, false, false);
+    holder.push3(cut, k.D1, FD, at_cut, c1, c1, false, false, true);
+    holder.push3(k.D1, FD, k.D2, c1, c1, c1, false, true, true);
+    holder.push3(cut, k.U1, FU, at_cut, c1, c1, false, false, true);
+    holder.push3(k.U1, FU, k.U2, c1, c1, c1, false, true, true);
+}
+
 // The joint's rim beyond its fill; a round one is a ring from the core's radius t out to
 // t + r, fading to alpha 0.
 void rim_joint(vertex_array_holder& holder, vertex_array_holder& scratch, const piece_corners& k,
                const _st_polyline& joint, signed char style, const Color& c1) {
     switch (style) {
-    case LJ_miter:
+    case LJ_miter: {
+        // The tip's fade longer than four times a side's (the segments less than 29 degrees
+        // apart, where the whisker shows): the rims are cut across the tip.
+        const double fade_squared = joint.joint_R.x * joint.joint_R.x + joint.joint_R.y * joint.joint_R.y;
+        if (fade_squared > 16.0 * joint.r * joint.r && joint.r > 0) {
+            rim_miter_cut_across_the_tip(holder, k, joint, c1, fade_squared);
+            break;
+        }
         push_rim(holder, k.M1, k.D1, k.M2, k.D2, c1, c1, c1, c1);
         push_rim(holder, k.M1, k.U1, k.M2, k.U2, c1, c1, c1, c1);
         break;
+    }
     case LJ_bevel:
         push_rim(holder, k.U1, k.D1, k.U2, k.D2, c1, c1, c1, c1);
         break;

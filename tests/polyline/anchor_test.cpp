@@ -358,7 +358,8 @@ TEST(Anchor, VaryingWidthsGiveEachEndItsThickness) {
 // A pressure brush's sharp turn between short segments that widen away from the joint: the
 // miter reaches as far as a line of the joint's width turning there, t / sin(half the angle)
 // from the joint point. The tapering outer edges, extended past the joint, meet some 9 px
-// short of that, and the tip of the stroke went missing.
+// short of that, and the tip of the stroke went missing. The core's tip is the farthest
+// vertex in the joint's own colour; the rims beyond it fade out to a cut across the tip.
 TEST(Anchor, SharpTaperedMiterReachesTheJointWidthsTip) {
     piece p({72, 104}, {73, 98}, {74, 105.5}, 12.98, 12.248, 12.72);
     p.style(LJ_miter);
@@ -372,7 +373,7 @@ TEST(Anchor, SharpTaperedMiterReachesTheJointWidthsTip) {
     double farthest = 0;
     for (const recorded_draw& d : draws)
         for (const recorded_vertex& k : d.vertices)
-            if (k.color.a > 0) farthest = std::fmax(farthest, (Point(k.x, k.y) - P1).length());
+            if (k.color.a >= green.a) farthest = std::fmax(farthest, (Point(k.x, k.y) - P1).length());
     EXPECT_GT(tip, 30);
     EXPECT_NEAR(farthest, tip, 1e-3);
 }

@@ -331,13 +331,13 @@ constexpr bool on_32_bit_x86 = sizeof(void*) == 4;
 // The output of the tessellator as it was before it was made faster (with the tapered-joint
 // and cap mends that came after it measured on that code too).
 const expected_family expected_families[] = {
-    {family::long_segments, 6000, 9, 0xb8c5b1041ce78426u, 0x0048c07572fb82ecu, 0, 0},
-    {family::short_segments, 6000, 9, 0x360b4c1c156df57au, 0xaa39bc1dd76d4a4eu, 0, 0},
-    {family::mixed, 6000, 12, 0x63e8003fd2e3de90u, 0x54f3b432a6b6a95eu, 0, 0},
-    {family::reversal, 6000, 6, 0xbd216b10840964f4u, 0xddbf98febfd063c2u, 0xc3c7b8adcd4723f2u, 0xcc0747094aef5fd1u},
-    {family::near_reversal, 6000, 6, 0xa8c62d8671ba7868u, 0x465d214e753e6ab3u, 0, 0},
+    {family::long_segments, 6000, 9, 0xf25f5a61bb044f6bu, 0x57ba5b77d000cec0u, 0, 0},
+    {family::short_segments, 6000, 9, 0xe67ad3fa2c83269du, 0xa7dc5906913a334cu, 0, 0},
+    {family::mixed, 6000, 12, 0x7c26282233b01779u, 0x349238a286590ab2u, 0, 0},
+    {family::reversal, 6000, 6, 0x3ecc849ba1ba58cbu, 0x1e850a3bb935f195u, 0xa9517cebfd5c7105u, 0x1c2c3d9c7fba2762u},
+    {family::near_reversal, 6000, 6, 0x76dfeb427ef0f15cu, 0x8c6777fa43084b1du, 0, 0},
     {family::zigzag, 6000, 9, 0x130e9821b326fb19u, 0xca7ae2e9e99790d4u, 0, 0},
-    {family::coincident, 6000, 9, 0x71ae462a03ecacfeu, 0x4540199909a245e3u, 0, 0},
+    {family::coincident, 6000, 9, 0x4b4652916b372fb8u, 0xe5d39f42e097bef9u, 0, 0},
     // Lines with repeated points are drawn without them since they were measured: 3,955 of
     // the coincident family's lines changed, no other. Exact reversals are drawn as their
     // two arms: 1 line of the reversal family, 3 of the near reversals, 4 zigzags and 1
@@ -360,15 +360,19 @@ const expected_family expected_families[] = {
     // too: 1 short-segment and 2 zigzag lines changed. Where a line of one width meets an axis
     // at a pixel or less at a gentle turn, a miter tip far beyond the thicker core's gives way
     // to that core's own corner: 3 short-segment, 1 reversal, 1 zigzag and 3 coincident lines
-    // changed. Where the inner corner drawn back to the far ends would cut a wedge off a core
-    // more than twice as long as the other, the long core keeps its own inner corners: 971
-    // short-segment, 443 mixed, 1 near-reversal, 1 zigzag and 701 coincident lines changed,
-    // and the long walks.
+    // changed. Where the inner corner drawn back to the far ends would cut a wedge off a core more
+    // than twice as long as the other, the long core keeps its own inner corners: 971
+    // short-segment, 443 mixed, 1 near-reversal, 1 zigzag and 701 coincident lines changed, and the
+    // long walks. A miter whose segments meet at less than 29 degrees has its rims cut across the
+    // tip half a fade beyond its point: 173 long-segment, 182 short-segment, 210 mixed, 74
+    // reversal, 80 near-reversal, 88 coincident and 60 gaps lines changed (each one with such a
+    // miter, counted line by line), no zigzag, and the long walks, whose random turns make such
+    // miters too.
     // Closed lines broken by a gap keep their closing segment since they were measured;
     // every other line of the family was checked to draw the same bits as before.
-    {family::gaps, 6000, 9, 0xed4d4770d3cfe9aau, 0xc2b74f0a096abd78u, 0, 0},
+    {family::gaps, 6000, 9, 0xc891bd9b1d3558abu, 0x2fbbdfa5dfac2091u, 0, 0},
 };
-const digests expected_long_walks = {0x85cb2e616029ff65u, 0x882b0c9c731546f0u};
+const digests expected_long_walks = {0x7d7c7efa2e316b56u, 0x3811cf31987c8e3cu};
 const std::uint64_t expected_holder_sequences = 0x5383be11bf195649u;
 
 bool printing() { return std::getenv("MESHPANEL_PRINT_DIGESTS") != nullptr; }

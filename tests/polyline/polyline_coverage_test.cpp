@@ -519,4 +519,43 @@ TEST(PolylineCoverage, AStraightThinEdgeAfterAGentlyRoundedCornerIsDrawnWhole) {
                     }
 }
 
+// A miter at a sharp turn, its segments less than 29 degrees apart: its rims fade out along
+// the tip, and without a cut across it the fade ran on to r / sin(θ/2) past the core's tip,
+// a faint whisker many pixels past the point where the stroke's visible edges meet. Nothing
+// is drawn more than half a fade and a pixel beyond that point, and the point itself is still
+// drawn. The arms lie off the axes, so that the thin widths have their faded cores.
+TEST(PolylineCoverage, SharpMitersEndAtTheirPointWithoutAWhisker) {
+    for (const double width : {0.5, 1.5, 3.0, 8.0})
+        for (const double angle : {12.0, 16.0, 22.0, 28.0})
+            for (const double side : {1.0, -1.0}) {
+                // The arms leave the joint 17 degrees off the x axis, on either side of the bisector.
+                const double bisector = 17 * pi / 180, half = 0.5 * angle * pi / 180;
+                const Vec2 P1{200, 200};
+                const Vec2 P0{P1.x + 60 * std::cos(bisector + side * half), P1.y + 60 * std::sin(bisector + side * half)};
+                const Vec2 P2{P1.x + 60 * std::cos(bisector - side * half), P1.y + 60 * std::sin(bisector - side * half)};
+                const std::vector<Vec2> points = {P0, P1, P2};
+                polyline_opt opt{};
+                opt.joint_style = LJ_miter;
+                SCOPED_TRACE(describe(line_case{points, width, opt}));
+                triangle_batch batch;
+                polyline(batch, points.data(), points.size(), Color{0.2f, 0.3f, 0.9f, 1.0f}, width, &opt);
+                coverage cover(120, 120, 280, 280);
+                cover.add(batch);
+                // The tip points away from the arms.
+                const Point out(-std::cos(bisector), -std::sin(bisector));
+                const width_t_r tr = line_t_r(width, opt);
+                const double point = (tr.t + 0.5 * tr.r) / std::sin(half);
+                double beyond = 0, at_point = 0;
+                cover.for_each_centre([&](int x, int y, const Point& c) {
+                    const Point d = c - Point(P1);
+                    const double along = d.x * out.x + d.y * out.y;
+                    const double aside = std::fabs(d.x * out.y - d.y * out.x);
+                    if (along > point + 0.5 * tr.r + 1) beyond = std::max(beyond, cover.alpha(x, y));
+                    if (std::fabs(along - (point - 1.5)) < 0.75 && aside < 0.75) at_point = std::max(at_point, cover.alpha(x, y));
+                });
+                EXPECT_LT(beyond, 0.01) << "drawn past the miter's point, which lies " << point << " px out";
+                EXPECT_GT(at_point, 0.3 * std::min(width, 1.0)) << "the miter's point is not drawn";
+            }
+}
+
 }  // namespace
