@@ -331,13 +331,13 @@ constexpr bool on_32_bit_x86 = sizeof(void*) == 4;
 // The output of the tessellator as it was before it was made faster (with the tapered-joint
 // and cap mends that came after it measured on that code too).
 const expected_family expected_families[] = {
-    {family::long_segments, 6000, 9, 0xb8c5b1041ce78426u, 0x0048c07572fb82ecu, 0, 0},
-    {family::short_segments, 6000, 9, 0x360b4c1c156df57au, 0xaa39bc1dd76d4a4eu, 0, 0},
-    {family::mixed, 6000, 12, 0x63e8003fd2e3de90u, 0x54f3b432a6b6a95eu, 0, 0},
-    {family::reversal, 6000, 6, 0xbd216b10840964f4u, 0xddbf98febfd063c2u, 0xc3c7b8adcd4723f2u, 0xcc0747094aef5fd1u},
+    {family::long_segments, 6000, 9, 0x24b16f2e62170712u, 0xfe5ad3690c9c1ea3u, 0, 0},
+    {family::short_segments, 6000, 9, 0xb9cd0e85b2749526u, 0x3b3ef887a2d3763au, 0, 0},
+    {family::mixed, 6000, 12, 0xbf0ea709031561acu, 0x6f258ae6ead7b333u, 0, 0},
+    {family::reversal, 6000, 6, 0xec5830758d978ab4u, 0xc34e06dec47c881eu, 0x759f5cc0e03bd112u, 0x27038818372e3a75u},
     {family::near_reversal, 6000, 6, 0xa8c62d8671ba7868u, 0x465d214e753e6ab3u, 0, 0},
     {family::zigzag, 6000, 9, 0x130e9821b326fb19u, 0xca7ae2e9e99790d4u, 0, 0},
-    {family::coincident, 6000, 9, 0x71ae462a03ecacfeu, 0x4540199909a245e3u, 0, 0},
+    {family::coincident, 6000, 9, 0xd033b5833bc35992u, 0x9a4497e6ddb1fb87u, 0, 0},
     // Lines with repeated points are drawn without them since they were measured: 3,955 of
     // the coincident family's lines changed, no other. Exact reversals are drawn as their
     // two arms: 1 line of the reversal family, 3 of the near reversals, 4 zigzags and 1
@@ -363,12 +363,15 @@ const expected_family expected_families[] = {
     // changed. Where the inner corner drawn back to the far ends would cut a wedge off a core
     // more than twice as long as the other, the long core keeps its own inner corners: 971
     // short-segment, 443 mixed, 1 near-reversal, 1 zigzag and 701 coincident lines changed,
-    // and the long walks.
+    // and the long walks. Where the short segment's far core line meets the long inner core
+    // edge only past the joint, more than a pixel outside the line, the long core is split at
+    // that edge's joint end: 9 long-segment, 68 short-segment, 68 mixed, 2 reversal, 5
+    // coincident and 1 gaps line changed, and the long walks.
     // Closed lines broken by a gap keep their closing segment since they were measured;
     // every other line of the family was checked to draw the same bits as before.
-    {family::gaps, 6000, 9, 0xed4d4770d3cfe9aau, 0xc2b74f0a096abd78u, 0, 0},
+    {family::gaps, 6000, 9, 0x74d3e45fab470c9eu, 0x4364bc4e7b5730f0u, 0, 0},
 };
-const digests expected_long_walks = {0x85cb2e616029ff65u, 0x882b0c9c731546f0u};
+const digests expected_long_walks = {0xe05a26baf6f6abb1u, 0x286458e70f4bb134u};
 const std::uint64_t expected_holder_sequences = 0x5383be11bf195649u;
 
 bool printing() { return std::getenv("MESHPANEL_PRINT_DIGESTS") != nullptr; }

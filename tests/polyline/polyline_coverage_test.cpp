@@ -372,6 +372,19 @@ TEST(PolylineCoverage, ABackStepOfAFractionOfAPixelLeavesTheLongSegmentsCoreWhol
     }
 }
 
+// A GPS track turning back in two right-angled turns, its fixes about a width apart: at the
+// second turn the far core line of one half-segment meets the other's inner core edge only
+// past the joint, out beyond the line's outer edge. Nothing is drawn there.
+TEST(PolylineCoverage, AUTurnOfTwoRightAnglesDrawsNothingBeyondItsOuterEdge) {
+    const std::vector<Vec2> track = {{369.373, 144.726}, {375.321, 139.286}, {381.867, 134.608},
+                                     {385.466, 141.848}, {379.185, 145.882}, {371.751, 148.562}};
+    for (const signed char joint : joints) {
+        polyline_opt opt{};
+        opt.joint_style = joint;
+        expect_covered(line_case{track, 7.0, opt});
+    }
+}
+
 // A brush on whole pixels, its steps shorter than its width: where the cores of a piece cross,
 // its inner corner lies on the short segment's far core line, which passes through pixel
 // centres and meets the next piece there. Nothing may crack open along it.
