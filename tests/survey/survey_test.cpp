@@ -169,7 +169,7 @@ const ceiling ceilings[] = {
     {fam_polygons, 0, 4, 0.0212, 0},
     {fam_charts, 6, 11, 0.0906, 1},
     {fam_mouse, 0, 12, 0.0120, 0},
-    {fam_gps, 0, 12, 0.0285, 1},
+    {fam_gps, 0, 12, 0.0285, 0},
     {fam_brush, 6, 12, 0.0166, 0},
     {fam_thin, 1, 4, 0.0666, 1},
     {fam_glyphs, 0, 7, 0.0191, 0},
