@@ -229,6 +229,23 @@ inline int keep_short_of_far_ends(Point& I1, Point& I2, const Vec2* points, cons
     return 0;
 }
 
+// The short segment's far core line may meet the long inner core edge only past its joint end
+// (a cut ratio above 1: segments about as long as the line is wide, at a right-angled turn of
+// a GPS track), out in the turn beyond the short segment. The long core split there reached
+// up to a width past the line's outer edge. Where that crossing lies more than a pixel beyond
+// the line's reach from both segments, the long core is split at its inner edge's own joint
+// end instead, in the joint's colour; returns split_at_joint_end then, else 0. The crossing
+// stays the knife's point.
+constexpr int split_at_joint_end = 4;
+[[gnu::cold, gnu::noinline]] int split_within_the_line(Point& X, const piece_outline& line,
+                                                      const _st_polyline& joint) {
+    const Point P0(line.points[0]), P1(line.points[1]), P2(line.points[2]);
+    const double reach = static_cast<double>(joint.t) + static_cast<double>(joint.r) + 1;
+    if (!(distance_to_segment(X, P0, P1) > reach && distance_to_segment(X, P1, P2) > reach)) return 0;
+    X = P1 - (joint.crossed_next ? joint.T_in : joint.T);
+    return split_at_joint_end;
+}
+
 // The inner corner is the outer corner mirrored through the joint point: where the inner
 // core edges cross. At a sharp turn between short segments, and where the outer edges are
 // nearly parallel (a reversal, whose edges then meet by rounding error, on either side),
@@ -328,10 +345,15 @@ piece_corners corners_of(const Vec2* points, const _st_polyline* records, const 
 // below 0, which the anchoring's cut_ratio already counts as 0) is taken at that far end,
 // where the ratio puts it; far beyond it, it would stick out of the line. Where the core is
 // crossed, the crossing is the inner corner. Returns which segment keeps its own inner
-// corners for its core and inner rim (see keep_short_of_far_ends): 0 neither.
+// corners for its core and inner rim (see keep_short_of_far_ends): 0 neither; or
+// split_at_joint_end (see split_within_the_line).
 int place_inner_corners(piece_corners& k, const _st_polyline& joint, const piece_outline& given) {
+    int own = 0;
     if (joint.core_crossed || joint.fade_crossed) {
-        if (sticks_out(k.X, given)) k.X = joint.crossed_next ? k.S3 : k.E3;
+        if (sticks_out(k.X, given))
+            k.X = joint.crossed_next ? k.S3 : k.E3;
+        else if (joint.cut_ratio > 1)
+            own = split_within_the_line(k.X, given, joint);
         if (sticks_out(k.Y, given)) k.Y = joint.crossed_next ? k.S4 : k.E4;
     }
     if (joint.core_crossed) {
@@ -342,32 +364,10 @@ int place_inner_corners(piece_corners& k, const _st_polyline& joint, const piece
         k.I1 = k.X;
         k.I2 = joint.fade_crossed ? k.Y : k.X - joint.joint_R;
     }
-    int own = 0;
     if (!joint.core_crossed && !joint.fade_crossed)
         own = keep_short_of_far_ends(k.I1, k.I2, given.points, joint, k.P0, k.P2);
     keep_inner_corners(k.I1, k.I2, given);
     return own;
-}
-
-// The two cores and inner rims, uncrossed, where one segment keeps its own inner corners at
-// the joint (own: 1 the arriving one, 2 the leaving one) and the other the joint's.
-[[gnu::noinline]] void push_cores_keeping_own(vertex_array_holder& holder, const piece_corners& k,
-                                              const _st_polyline& joint, const Color& c0, const Color& c1,
-                                              const Color& c2, int own) {
-    Point A1 = k.I1, A2 = k.I2, L1 = k.I1, L2 = k.I2;
-    if (own == 1) {
-        A1 = k.P1 - joint.T_in;
-        A2 = A1 - joint.R_in;
-    } else {
-        L1 = k.P1 - joint.T;
-        L2 = L1 - joint.R;
-    }
-    holder.push3(k.S1, k.U1, A1, c0, c1, c1, false, false, false);
-    holder.push3(A1, k.S1, k.S3, c1, c0, c0, false, false, false);
-    holder.push3(L1, k.D1, k.E1, c1, c1, c2, false, false, false);
-    holder.push3(L1, k.E1, k.E3, c1, c2, c2, false, false, false);
-    push_rim(holder, A1, k.S3, A2, k.S4, c1, c0, c1, c0);
-    push_rim(holder, L1, k.E3, L2, k.E4, c1, c2, c1, c2);
 }
 
 // The two cores, meeting at the inner corner; where only the fade edges cross, the long
@@ -436,6 +436,34 @@ push_inner_rims(vertex_array_holder& holder, const piece_corners& k, const _st_p
             holder.push3(k.I1, k.S3, Q, c1, c0, c1, false, false, true);
         }
     }
+}
+
+// The two cores and inner rims where one segment keeps its own inner corners at the joint (own:
+// 1 the arriving one, 2 the leaving one, uncrossed) and the other the joint's; or, own
+// split_at_joint_end, where the long core is split at its inner edge's joint end, in the
+// joint's colour.
+[[gnu::noinline]] void push_cores_keeping_own(vertex_array_holder& holder, const piece_corners& k,
+                                              const _st_polyline& joint, const Color& c0, const Color& c1,
+                                              const Color& c2, int own) {
+    if (own == split_at_joint_end) {
+        push_cores(holder, k, joint, c0, c1, c2, c1);
+        push_inner_rims(holder, k, joint, c0, c1, c2, c1);
+        return;
+    }
+    Point A1 = k.I1, A2 = k.I2, L1 = k.I1, L2 = k.I2;
+    if (own == 1) {
+        A1 = k.P1 - joint.T_in;
+        A2 = A1 - joint.R_in;
+    } else {
+        L1 = k.P1 - joint.T;
+        L2 = L1 - joint.R;
+    }
+    holder.push3(k.S1, k.U1, A1, c0, c1, c1, false, false, false);
+    holder.push3(A1, k.S1, k.S3, c1, c0, c0, false, false, false);
+    holder.push3(L1, k.D1, k.E1, c1, c1, c2, false, false, false);
+    holder.push3(L1, k.E1, k.E3, c1, c2, c2, false, false, false);
+    push_rim(holder, A1, k.S3, A2, k.S4, c1, c0, c1, c0);
+    push_rim(holder, L1, k.E3, L2, k.E4, c1, c2, c1, c2);
 }
 
 // The joint's fill between the two outer core corners; a round one is a fan from the inner

@@ -295,6 +295,23 @@ TEST(PolylineCoverage, ASpurBackToItsOwnPointIsAReversalThoughItsPiecesEndHalfwa
 
 // An end segment shorter than its cap, whose core ends behind the joint: the long segment
 // keeps its whole core, up to the short one's end.
+// A line that ends by going back to the point before its last, or begins so, as a GPS track's
+// out-and-back to its last fix: its end piece runs from the rounded halfway point of one
+// segment to the turn and back. The turn is a reversal and is drawn as one.
+TEST(PolylineCoverage, AnOutAndBackAtALinesEndIsAReversal) {
+    std::vector<Vec2> track = {{200.92283708360691, 336.67961552105936}, {191.49513177178267, 344.6223770247941},
+                               {180.20571426439056, 349.57395658041054}, {191.49513177178267, 344.6223770247941}};
+    for (int order = 0; order < 2; ++order) {
+        for (const double width : {2.11, 7.77})
+            for (const signed char joint : joints) {
+                polyline_opt opt{};
+                opt.joint_style = joint;
+                expect_covered(line_case{track, width, opt, true});
+            }
+        std::reverse(track.begin(), track.end());
+    }
+}
+
 TEST(PolylineCoverage, EndSegmentsShorterThanTheirCapLeaveTheLongSegmentWhole) {
     const std::vector<std::vector<Vec2>> lines = {
         {{142.2207, 194.9450}, {200, 200}, {200.2457, 200.1721}},
@@ -405,6 +422,19 @@ TEST(PolylineCoverage, ABackStepOfAFractionOfAPixelLeavesTheLongSegmentsCoreWhol
         for (const signed char joint : joints) expect_tapered_covered(back_step, widths, joint);
         std::reverse(back_step.begin(), back_step.end());
         std::reverse(widths.begin(), widths.end());
+    }
+}
+
+// A GPS track turning back in two right-angled turns, its fixes about a width apart: at the
+// second turn the far core line of one half-segment meets the other's inner core edge only
+// past the joint, out beyond the line's outer edge. Nothing is drawn there.
+TEST(PolylineCoverage, AUTurnOfTwoRightAnglesDrawsNothingBeyondItsOuterEdge) {
+    const std::vector<Vec2> track = {{369.373, 144.726}, {375.321, 139.286}, {381.867, 134.608},
+                                     {385.466, 141.848}, {379.185, 145.882}, {371.751, 148.562}};
+    for (const signed char joint : joints) {
+        polyline_opt opt{};
+        opt.joint_style = joint;
+        expect_covered(line_case{track, 7.0, opt});
     }
 }
 
