@@ -628,27 +628,14 @@ inline void two_sum(double a, double b, double& x, double& y) {
     return true;
 }
 
-// A line that ends by going back to the point before its last (a GPS track's out-and-back to
-// its last fix) has a last piece from the halfway point of that segment to the turn and back
-// to where it started: a reversal, but the halfway point, rounded, lies a hair off the line,
-// and the two segments' outer edges are parallel up to that rounding, with no crossing. The
-// turn's end drew nothing, a hole across the line's width, and printed a message. The same
-// holds for a line that begins so. Such a piece is a reversal when its far end is the very
-// halfway point between the other two.
-[[gnu::cold, gnu::noinline]] bool turns_back_from_halfway(Point P0, Point P1, Point P2) {
-    return same_bits(P0, Point::midpoint(P2, P1)) || same_bits(P2, Point::midpoint(P1, P0));
-}
-
 // Whether the piece turns back along its own line: its two segments on one line, the
 // second running back. Such a turn has no inner or outer side, and the crossings that the
 // anchoring takes its joint from are parallel lines, decided by rounding. The cross
-// product is measured first in doubles: beyond its rounding bound it is certainly not 0. A
-// piece from a halfway point back to where it started is a reversal too.
+// product is measured first in doubles: beyond its rounding bound it is certainly not 0.
 bool exact_reversal(const Vec2* points) {
     const Point P0(points[0]), P1(points[1]), P2(points[2]);
     const Point u = P1 - P0, v = P2 - P1;
     if (!(u.x * v.x + u.y * v.y < 0)) return false;
-    if (turns_back_from_halfway(P0, P1, P2)) return true;
     const double left = (P0.x - P2.x) * (P1.y - P2.y), right = (P0.y - P2.y) * (P1.x - P2.x);
     const double bound = (3.0 + 16.0 * 0x1p-53) * 0x1p-53 * (std::fabs(left) + std::fabs(right));
     if (std::fabs(left - right) > bound) return false;
