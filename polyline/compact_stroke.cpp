@@ -337,8 +337,10 @@ struct mesh {
         if (k > 0) std::swap(a, b);
         put(a, b, c);
     }
-    void hand_on() {
-        if (!detail::append_oriented_mesh(current_vertex_sink(), xy, rgba, vertices, index, indices))
+    // `two`: for a line of one colour and width, whose vertices have its core's colour or its
+    // rims', those two.
+    void hand_on(const detail::two_colors* two) {
+        if (!detail::append_oriented_mesh(current_vertex_sink(), xy, rgba, two, vertices, index, indices))
             draw_indexed_triangles(xy, rgba, vertices, index, indices);
         vertices = 0;
         indices = 0;
@@ -354,6 +356,20 @@ struct mesh {
 
 static_assert(sizeof(Color) == 4 * sizeof(float), "a colour is four floats");
 
+// A line's core colour and its rims', which is the same with alpha 0: two colours that
+// differ in alpha if at all. Out of line, so that its floats take no room in the frame that
+// draws the line.
+[[gnu::noinline]] detail::two_colors two_colors_of(const Color& core, const Color& rim) {
+    float c[4], r[4];
+    std::memcpy(c, &core, sizeof c);
+    std::memcpy(r, &rim, sizeof r);
+    detail::two_colors two;
+    std::memcpy(&two.alpha_bits, c + 3, sizeof two.alpha_bits);
+    two.with_alpha = detail::rgba8_of(c);
+    two.other = detail::rgba8_of(r);
+    return two;
+}
+
 class stroker {
 public:
     stroker(const reader& in, const polyline_opt& opt, double cap_ramp)
@@ -366,9 +382,16 @@ public:
               b.core > 0};
     }
     // Hands on what the last piece holds. Not a destructor's work: a sink may throw.
-    void finish() { m_.hand_on(); }
+    void finish() { hand_on(); }
 
     void open_run(point_index first, point_index end);
+    // The piece handed on; on a line of one colour and width, told that its vertices have
+    // two colours.
+    void hand_on() {
+        if (!in_.is_uniform) return m_.hand_on(nullptr);
+        const detail::two_colors two = two_colors_of(in_.uniform.core, in_.uniform.rim);
+        m_.hand_on(&two);
+    }
     void closed_loop(int count);
 
 private:
@@ -509,7 +532,7 @@ void stroker::start_piece() {
         std::memcpy(old_xy + 2 * k, m_.xy + 2 * *slots[k], 2 * sizeof(float));
         std::memcpy(old_rgba + 4 * k, m_.rgba + 4 * *slots[k], 4 * sizeof(float));
     }
-    m_.hand_on();
+    hand_on();
     for (int k = 0; k < n; ++k) *slots[k] = m_.carry(old_xy, old_rgba, static_cast<std::uint32_t>(k));
 }
 

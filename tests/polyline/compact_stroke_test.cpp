@@ -243,6 +243,40 @@ TEST(CompactStroke, TheBatchAndASinkGetTheSameTriangles) {
     }
 }
 
+// The batch is told a line of one colour has two, its core's and its rims', and picks each
+// vertex's 8-bit colour by its alpha: every vertex must still hold its own float colour
+// rounded, whatever the colour (out of range, alpha 0, not a number, a thin line's faded
+// alpha), over several pieces and every joint and cap, and on a line coloured per point.
+TEST(CompactStroke, ABatchKeepsEachVertexsOwnColourIn8Bits) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Color colours[] = {blue, {1.5f, -0.2f, 0.5f, 2.0f}, {0.3f, 0.6f, 0.9f, 0.0f}, {nan, 0.5f, 0.25f, 0.7f},
+                             {0.2f, 0.4f, 0.6f, nan}};
+    std::vector<Vec2> p;
+    for (int i = 0; i < 300; ++i) p.push_back(Vec2{20.0 + 7.0 * i, 200 + 60 * std::sin(i * 0.9)});
+    const auto rounded = [](float c) {
+        const float k = c > 0 ? (c < 1 ? c : 1.0f) : 0.0f;  // NaN to 0
+        return static_cast<int>(k * 255.0f + 0.5f);
+    };
+    std::vector<Color> per_point;
+    for (int i = 0; i < 300; ++i) per_point.push_back(colours[i % 5]);
+    const std::vector<double> widths(300, 4.0);
+    for (signed char joint : {LJ_miter, LJ_bevel, LJ_round})
+        for (double width : {0.5, 9.0})
+            for (int c = 0; c <= 5; ++c) {
+                const polyline_opt o = compact(joint, c % 2 ? LC_round : LC_fade);
+                triangle_batch b;
+                if (c < 5)
+                    polyline(b, p.data(), p.size(), colours[c], width, &o);
+                else
+                    polyline(b, p.data(), per_point.data(), widths.data(), p.size(), &o);
+                ASSERT_GT(b.vertex_count(), std::size_t{compact_mesh_vertices});
+                for (std::size_t v = 0; v < b.vertex_count(); ++v)
+                    for (int ch = 0; ch < 4; ++ch)
+                        ASSERT_EQ(int(b.colors_rgba8()[4 * v + ch]), rounded(b.colors()[4 * v + ch]))
+                            << "joint " << int(joint) << " width " << width << " colour " << c << " vertex " << v;
+            }
+}
+
 // A batch takes the compact pieces without testing them: every triangle must already turn
 // counter-clockwise on screen, with nonzero area, by the batch's own measure. Random walks
 // mix long and short segments, gentle and sharp turns; far offsets leave floats few bits
