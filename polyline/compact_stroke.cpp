@@ -788,6 +788,8 @@ point_index stroker::uniform_miters(Points points, point_index i, point_index en
     std::uint32_t lo = current_.left_outer, lc = current_.left_core, rc = current_.right_core,
                   ro = current_.right_outer;
     double reach_a = current_.shape.reach, extent_a = current_.shape.extent, size_a = current_.shape.size;
+    // The joint point as the general path takes it: all but its place is the line's.
+    stroke_point here = in_.uniform;
     for (; i + 1 < stop; ++i) {
         const v2 q = points[i + 1 - shift];
         // is_repeat(q, p), whose size of q is also its ring's once q is the joint point.
@@ -804,7 +806,6 @@ point_index stroker::uniform_miters(Points points, point_index i, point_index en
             (!flat && !(miter_style && one_plus_c * limit * limit > 2.0)) ||
             !(u_.tip_excess <= u_.tip_slack * one_plus_c) || !inner_corner_shared(d0, d1, len0, len1, outer)) {
             // Any other joint as the general path draws it, which may start a new piece.
-            stroke_point here = in_.uniform;
             here.p = p;
             ring incoming, outgoing;
             current_ = ring{lo, lc, rc, ro, ring_shape{reach_a, extent_a, size_a, core, outer}};
