@@ -38,6 +38,16 @@ constexpr double repeat_relative = 1e-12;
 // whatever the joint style: no bevel or arc there would change a pixel.
 constexpr double flat_turn_excess = 0.025;
 
+// Whether a turn of cosine c is flat enough for a line whose outer edge is `outer` from its
+// centre to take the miter in any style. The corner sticks out beyond the bevel by outer times
+// (1 - c) / (2 cos(half turn)): (1 - c) alone bounds it only while the half turn's cosine
+// stays clear of 0, so turns of 120 degrees or more never count as flat. (A line far thinner
+// than a pixel, with no ramp to widen it, would else take a near reversal's miter, hundreds of
+// pixels long, where its style asks for a bevel.)
+inline bool flat_turn(double outer, double c) {
+    return outer * (1.0 - c) < 4.0 * flat_turn_excess && 1.0 + c > 0.5;
+}
+
 struct v2 {
     double x, y;
 };
@@ -237,7 +247,7 @@ joint_kind joint_of(signed char style, double miter_limit, double c, double oute
     // The outer corner's miter reaches outer * (1 / cos(half turn)); a bevel's chord,
     // outer * cos(half turn): nearly straight joints take the miter in every style.
     const double one_plus_c = 1.0 + c;
-    if (outer * (1.0 - c) < 4.0 * flat_turn_excess) return joint_kind::miter;
+    if (flat_turn(outer, c)) return joint_kind::miter;
     if (style == LJ_round) return joint_kind::round;
     // The miter over the width is 1 / cos(half turn), sqrt(2 / (1 + c)): past the limit,
     // or with a limit of 1 or less or NaN, a bevel.
@@ -754,7 +764,7 @@ bool stroker::common_miter(const stroke_point& s, const heading& h0, const headi
     const double c = dot(h0.d, h1.d), turn = cross(h0.d, h1.d);
     const double one_plus_c = 1.0 + c;
     if (one_plus_c <= 1e-12) return false;
-    const bool flat = s.b.outer * (1.0 - c) < 4.0 * flat_turn_excess;
+    const bool flat = flat_turn(s.b.outer, c);
     if (!flat && !(miter_style_ && one_plus_c * opt_.miter_limit * opt_.miter_limit > 2.0)) return false;
     if (!inner_corner_shared(h0.d, h1.d, h0.length, h1.length, s.b.outer)) return false;
     if (miter_tip(s.b, one_plus_c, in_.side_ramp) != s.b.outer) return false;
@@ -801,7 +811,7 @@ point_index stroker::uniform_miters(Points points, point_index i, point_index en
         const v2 d1 = v * (1.0 / len1);
         const double c = dot(d0, d1), turn = cross(d0, d1);
         const double one_plus_c = 1.0 + c;
-        const bool flat = outer * (1.0 - c) < 4.0 * flat_turn_excess;
+        const bool flat = flat_turn(outer, c);
         if (m_.vertices + 4 > mesh_vertex_room || m_.indices + 18 > 3 * mesh_triangle_room || one_plus_c <= 1e-12 ||
             (!flat && !(miter_style && one_plus_c * limit * limit > 2.0)) ||
             !(u_.tip_excess <= u_.tip_slack * one_plus_c) || !inner_corner_shared(d0, d1, len0, len1, outer)) {

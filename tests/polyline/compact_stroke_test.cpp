@@ -498,6 +498,41 @@ TEST(CompactStroke, ColourAndWidthPerPoint) {
     EXPECT_EQ(seen[2], 2);
 }
 
+// A line far thinner than a pixel with no ramp (fade scaled to 0) turning back on itself but
+// for a few hundred-thousandths of a radian: its turn's outer edge is 0.008 px beyond the
+// bevel's chord across, yet the miter corner would be some 780 px beyond the point. Where the
+// style asks for a bevel or a round joint, or a miter past its limit, nothing goes beyond the
+// joint point, whether the line is drawn through the uniform path or with widths per point
+// and whatever the sink.
+TEST(CompactStroke, ANearReversalOfAHairlineIsNoFlatMiter) {
+    const Vec2 p[] = {{0, 0}, {1000, 0}, {0, 0.02}};
+    const double widths[] = {0.015625, 0.015625, 0.015625};
+    const Color colors[] = {blue, blue, blue};
+    struct style {
+        signed char joint;
+        double miter_limit;
+    };
+    for (const style st : {style{LJ_bevel, 4.0}, style{LJ_round, 4.0}, style{LJ_miter, 4.0}, style{LJ_miter, 0.25}})
+        for (bool per_point : {false, true})
+            for (bool closed : {false, true}) {
+                polyline_opt o = compact(st.joint, LC_butt);
+                o.miter_limit = st.miter_limit;
+                o.fade_scaled = true;
+                o.fade_scale = 0.0;
+                o.closed = closed;
+                triangle_batch b;
+                if (per_point)
+                    polyline(b, p, colors, widths, 3, &o);
+                else
+                    polyline(b, p, 3, blue, widths[0], &o);
+                ASSERT_GT(b.index_count(), 0u);
+                for (std::size_t v = 0; v < b.vertex_count(); ++v)
+                    ASSERT_LE(b.positions()[2 * v], 1000.01f)
+                        << "joint " << int(st.joint) << " limit " << st.miter_limit << " per point " << per_point
+                        << " closed " << closed << " vertex " << v;
+            }
+}
+
 // Widths given as floats draw what the same values as doubles draw.
 TEST(CompactStroke, FloatWidthsDrawAsTheirDoubles) {
     const Vec2 p[] = {{10, 50}, {60, 50}, {110, 80}, {150, 20}};
