@@ -950,7 +950,14 @@ void stroker::closed_loop(int count) {
         open_run(0, end);  // two points: an open line with its caps
         return;
     }
-    const heading closing = heading_of(in_.point(end - 1), start.p);
+    // The closing segment runs from the last point the loop below keeps, which the points
+    // after it that repeat it (to within the repeat distance, not bit for bit) leave where it is.
+    point_index last = third;
+    for (point_index k = third; k < end; k = next_kept(k + 1, end, in_.point(k))) last = k;
+    // (A last point kept that repeats the first leaves the closing segment without a
+    // direction of its own: that one is taken from the last point given, as ever.)
+    const v2 closing_from = is_repeat(in_.point(last), start.p) ? in_.point(end - 1) : in_.point(last);
+    const heading closing = heading_of(closing_from, start.p);
     stroke_point next = in_.stroke(second);
     heading h0 = heading_of(start.p, next.p);
     joint(start, closing, h0, loop_start_, current_);

@@ -533,6 +533,38 @@ TEST(CompactStroke, ANearReversalOfAHairlineIsNoFlatMiter) {
             }
 }
 
+// A closed line's last point that repeats the one before it (within the repeat distance, not
+// bit for bit) is dropped, and the closing segment runs from the point kept: the line draws
+// exactly as without it. Else the closing direction is the dropped point's, and where the
+// first joint turns back on itself that can keep a miter hundreds of thousands of pixels long
+// (compact_fuzz: a closed hairpin with 1.3e-5 px segments, its limit 3e8).
+TEST(CompactStroke, AClosedLinesDroppedLastPointLeavesItsClosingSegment) {
+    struct line {
+        std::vector<Vec2> points;  // the last one repeats the one before it
+        double width, miter_limit, fade_scale;
+    };
+    const double a = -1.3108e-5, b = 1.4e-7;
+    const line lines[] = {{{{0, 0}, {100, 0}, {100, 100}, {0, 100}, {4e-7, 100 - 3e-7}}, 6.0, 4.0, 1.0},
+                          {{{0, 0}, {a, b}, {0, 3075.6}, {a, b}, {-1.2853e-5, b}}, 100.4, 3e8, 7.78125}};
+    for (const line& l : lines)
+        for (signed char joint : {LJ_miter, LJ_bevel, LJ_round}) {
+            polyline_opt o = compact(joint, LC_butt);
+            o.closed = true;
+            o.miter_limit = l.miter_limit;
+            o.fade_scaled = true;
+            o.fade_scale = l.fade_scale;
+            triangle_batch with, without;
+            polyline(with, l.points.data(), l.points.size(), blue, l.width, &o);
+            polyline(without, l.points.data(), l.points.size() - 1, blue, l.width, &o);
+            ASSERT_GT(without.index_count(), 0u);
+            ASSERT_EQ(with.vertex_count(), without.vertex_count()) << int(joint);
+            ASSERT_EQ(with.index_count(), without.index_count()) << int(joint);
+            EXPECT_TRUE(std::equal(with.positions(), with.positions() + 2 * with.vertex_count(), without.positions()))
+                << "width " << l.width << " joint " << int(joint);
+            EXPECT_TRUE(std::equal(with.indices(), with.indices() + with.index_count(), without.indices()));
+        }
+}
+
 // Widths given as floats draw what the same values as doubles draw.
 TEST(CompactStroke, FloatWidthsDrawAsTheirDoubles) {
     const Vec2 p[] = {{10, 50}, {60, 50}, {110, 80}, {150, 20}};
