@@ -236,6 +236,35 @@ struct triangle_batch::recording {
         vertices = base + n;
         return static_cast<std::uint32_t>(base);
     }
+    // The same for vertices of two colours, told apart by their alpha alone.
+    std::uint32_t append_block(const float* xy, const float* rgba, const detail::two_colors& two, std::size_t n) {
+        const std::size_t base = vertices;
+        std::memcpy(positions + 2 * base, xy, 2 * n * sizeof(float));
+        std::memcpy(colors + 4 * base, rgba, 4 * n * sizeof(float));
+        std::uint8_t* out = colors8 + 4 * base;
+        std::size_t v = 0;
+#if defined(__SSE2__)
+        // Four vertices' alphas side by side, compared at once, pick four colours.
+        const __m128i alpha = _mm_set1_epi32(static_cast<int>(two.alpha_bits));
+        const __m128i with = _mm_set1_epi32(static_cast<int>(two.with_alpha));
+        const __m128i other = _mm_set1_epi32(static_cast<int>(two.other));
+        for (; v + 4 <= n; v += 4) {
+            const float* c = rgba + 4 * v;
+            const __m128 a01 = _mm_shuffle_ps(_mm_loadu_ps(c), _mm_loadu_ps(c + 4), _MM_SHUFFLE(3, 3, 3, 3));
+            const __m128 a23 = _mm_shuffle_ps(_mm_loadu_ps(c + 8), _mm_loadu_ps(c + 12), _MM_SHUFFLE(3, 3, 3, 3));
+            const __m128i a = _mm_castps_si128(_mm_shuffle_ps(a01, a23, _MM_SHUFFLE(2, 0, 2, 0)));
+            const __m128i is = _mm_cmpeq_epi32(a, alpha);
+            const __m128i k = _mm_or_si128(_mm_and_si128(is, with), _mm_andnot_si128(is, other));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * v), k);
+        }
+#endif
+        for (; v < n; ++v) {
+            const std::uint32_t k = bits_of(rgba + 4 * v + 3) == two.alpha_bits ? two.with_alpha : two.other;
+            std::memcpy(out + 4 * v, &k, sizeof k);
+        }
+        vertices = base + n;
+        return static_cast<std::uint32_t>(base);
+    }
 
     std::uint32_t rgba8_of(const float* c) {
         const std::uint64_t rg = pair_bits(c), ba = pair_bits(c + 2);
@@ -441,8 +470,11 @@ void triangle_batch::draw_indexed_triangles(const float* xy, const float* rgba, 
     r.finish();
 }
 
-void triangle_batch::append_oriented(const float* xy, const float* rgba, int count, const std::uint32_t* indices,
-                                     int index_count) {
+// Inlined into its one caller: a frame the fewer under the stroker's own, whose stack depth
+// is stated.
+[[gnu::always_inline]] inline void triangle_batch::append_oriented(const float* xy, const float* rgba,
+                                                                   const detail::two_colors* colors, int count,
+                                                                   const std::uint32_t* indices, int index_count) {
     if (count <= 0 || index_count < 3) return;
     const std::size_t n = static_cast<std::size_t>(count);
     const std::size_t m = static_cast<std::size_t>(index_count - index_count % 3);
@@ -450,7 +482,7 @@ void triangle_batch::append_oriented(const float* xy, const float* rgba, int cou
     while (indices_.size() - indices_count_ < m) grow_indices();
 
     recording r(*this);
-    const std::uint32_t b = r.append_block(xy, rgba, n);
+    const std::uint32_t b = colors ? r.append_block(xy, rgba, *colors, n) : r.append_block(xy, rgba, n);
     std::uint32_t* const out = r.indices + r.index_count;
     std::size_t t = 0;
 #if defined(__SSE2__)
@@ -467,12 +499,14 @@ void triangle_batch::append_oriented(const float* xy, const float* rgba, int cou
 
 namespace detail {
 
-bool append_oriented_mesh(vertex_sink* sink, const float* xy, const float* rgba, int count,
-                          const std::uint32_t* indices, int index_count) {
+bool append_oriented_mesh(vertex_sink* sink, const float* xy, const float* rgba, const two_colors* colors,
+                          int count, const std::uint32_t* indices, int index_count) {
     if (!sink || typeid(*sink) != typeid(triangle_batch)) return false;
-    static_cast<triangle_batch*>(sink)->append_oriented(xy, rgba, count, indices, index_count);
+    static_cast<triangle_batch*>(sink)->append_oriented(xy, rgba, colors, count, indices, index_count);
     return true;
 }
+
+std::uint32_t rgba8_of(const float* rgba) { return rgba8_direct(rgba); }
 
 }  // namespace detail
 

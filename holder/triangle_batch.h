@@ -17,7 +17,9 @@ namespace meshpanel {
 /// @cond detail
 // The compact stroker's own way in (holder/detail/oriented_mesh.h).
 namespace detail {
-bool append_oriented_mesh(vertex_sink*, const float*, const float*, int, const std::uint32_t*, int);
+struct two_colors;
+bool append_oriented_mesh(vertex_sink*, const float*, const float*, const two_colors*, int, const std::uint32_t*,
+                          int);
 }
 /// @endcond
 
@@ -103,11 +105,12 @@ public:
     void draw() const;
 
 private:
-    friend bool detail::append_oriented_mesh(vertex_sink*, const float*, const float*, int, const std::uint32_t*,
-                                             int);
-    // A mesh whose indices and orientation its maker vouches for, copied as it is.
-    void append_oriented(const float* xy, const float* rgba, int count, const std::uint32_t* indices,
-                         int index_count);
+    friend bool detail::append_oriented_mesh(vertex_sink*, const float*, const float*, const detail::two_colors*,
+                                             int, const std::uint32_t*, int);
+    // A mesh whose indices and orientation its maker vouches for, copied as it is; with
+    // `colors`, its 8-bit colours picked from those two.
+    void append_oriented(const float* xy, const float* rgba, const detail::two_colors* colors, int count,
+                         const std::uint32_t* indices, int index_count);
 
     static constexpr std::uint32_t no_index = 0xFFFFFFFFu;
     static constexpr int cache_bits = 12;

@@ -38,6 +38,16 @@ constexpr double repeat_relative = 1e-12;
 // whatever the joint style: no bevel or arc there would change a pixel.
 constexpr double flat_turn_excess = 0.025;
 
+// Whether a turn of cosine c is flat enough for a line whose outer edge is `outer` from its
+// centre to take the miter in any style. The corner sticks out beyond the bevel by outer times
+// (1 - c) / (2 cos(half turn)): (1 - c) alone bounds it only while the half turn's cosine
+// stays clear of 0, so turns of 120 degrees or more never count as flat. (A line far thinner
+// than a pixel, with no ramp to widen it, would else take a near reversal's miter, hundreds of
+// pixels long, where its style asks for a bevel.)
+inline bool flat_turn(double outer, double c) {
+    return outer * (1.0 - c) < 4.0 * flat_turn_excess && 1.0 + c > 0.5;
+}
+
 struct v2 {
     double x, y;
 };
@@ -237,7 +247,7 @@ joint_kind joint_of(signed char style, double miter_limit, double c, double oute
     // The outer corner's miter reaches outer * (1 / cos(half turn)); a bevel's chord,
     // outer * cos(half turn): nearly straight joints take the miter in every style.
     const double one_plus_c = 1.0 + c;
-    if (outer * (1.0 - c) < 4.0 * flat_turn_excess) return joint_kind::miter;
+    if (flat_turn(outer, c)) return joint_kind::miter;
     if (style == LJ_round) return joint_kind::round;
     // The miter over the width is 1 / cos(half turn), sqrt(2 / (1 + c)): past the limit,
     // or with a limit of 1 or less or NaN, a bevel.
@@ -337,8 +347,10 @@ struct mesh {
         if (k > 0) std::swap(a, b);
         put(a, b, c);
     }
-    void hand_on() {
-        if (!detail::append_oriented_mesh(current_vertex_sink(), xy, rgba, vertices, index, indices))
+    // `two`: for a line of one colour and width, whose vertices have its core's colour or its
+    // rims', those two.
+    void hand_on(const detail::two_colors* two) {
+        if (!detail::append_oriented_mesh(current_vertex_sink(), xy, rgba, two, vertices, index, indices))
             draw_indexed_triangles(xy, rgba, vertices, index, indices);
         vertices = 0;
         indices = 0;
@@ -354,6 +366,20 @@ struct mesh {
 
 static_assert(sizeof(Color) == 4 * sizeof(float), "a colour is four floats");
 
+// A line's core colour and its rims', which is the same with alpha 0: two colours that
+// differ in alpha if at all. Out of line, so that its floats take no room in the frame that
+// draws the line.
+[[gnu::noinline]] detail::two_colors two_colors_of(const Color& core, const Color& rim) {
+    float c[4], r[4];
+    std::memcpy(c, &core, sizeof c);
+    std::memcpy(r, &rim, sizeof r);
+    detail::two_colors two;
+    std::memcpy(&two.alpha_bits, c + 3, sizeof two.alpha_bits);
+    two.with_alpha = detail::rgba8_of(c);
+    two.other = detail::rgba8_of(r);
+    return two;
+}
+
 class stroker {
 public:
     stroker(const reader& in, const polyline_opt& opt, double cap_ramp)
@@ -366,9 +392,16 @@ public:
               b.core > 0};
     }
     // Hands on what the last piece holds. Not a destructor's work: a sink may throw.
-    void finish() { m_.hand_on(); }
+    void finish() { hand_on(); }
 
     void open_run(point_index first, point_index end);
+    // The piece handed on; on a line of one colour and width, told that its vertices have
+    // two colours.
+    void hand_on() {
+        if (!in_.is_uniform) return m_.hand_on(nullptr);
+        const detail::two_colors two = two_colors_of(in_.uniform.core, in_.uniform.rim);
+        m_.hand_on(&two);
+    }
     void closed_loop(int count);
 
 private:
@@ -509,7 +542,7 @@ void stroker::start_piece() {
         std::memcpy(old_xy + 2 * k, m_.xy + 2 * *slots[k], 2 * sizeof(float));
         std::memcpy(old_rgba + 4 * k, m_.rgba + 4 * *slots[k], 4 * sizeof(float));
     }
-    m_.hand_on();
+    hand_on();
     for (int k = 0; k < n; ++k) *slots[k] = m_.carry(old_xy, old_rgba, static_cast<std::uint32_t>(k));
 }
 
@@ -731,7 +764,7 @@ bool stroker::common_miter(const stroke_point& s, const heading& h0, const headi
     const double c = dot(h0.d, h1.d), turn = cross(h0.d, h1.d);
     const double one_plus_c = 1.0 + c;
     if (one_plus_c <= 1e-12) return false;
-    const bool flat = s.b.outer * (1.0 - c) < 4.0 * flat_turn_excess;
+    const bool flat = flat_turn(s.b.outer, c);
     if (!flat && !(miter_style_ && one_plus_c * opt_.miter_limit * opt_.miter_limit > 2.0)) return false;
     if (!inner_corner_shared(h0.d, h1.d, h0.length, h1.length, s.b.outer)) return false;
     if (miter_tip(s.b, one_plus_c, in_.side_ramp) != s.b.outer) return false;
@@ -765,6 +798,8 @@ point_index stroker::uniform_miters(Points points, point_index i, point_index en
     std::uint32_t lo = current_.left_outer, lc = current_.left_core, rc = current_.right_core,
                   ro = current_.right_outer;
     double reach_a = current_.shape.reach, extent_a = current_.shape.extent, size_a = current_.shape.size;
+    // The joint point as the general path takes it: all but its place is the line's.
+    stroke_point here = in_.uniform;
     for (; i + 1 < stop; ++i) {
         const v2 q = points[i + 1 - shift];
         // is_repeat(q, p), whose size of q is also its ring's once q is the joint point.
@@ -776,12 +811,11 @@ point_index stroker::uniform_miters(Points points, point_index i, point_index en
         const v2 d1 = v * (1.0 / len1);
         const double c = dot(d0, d1), turn = cross(d0, d1);
         const double one_plus_c = 1.0 + c;
-        const bool flat = outer * (1.0 - c) < 4.0 * flat_turn_excess;
+        const bool flat = flat_turn(outer, c);
         if (m_.vertices + 4 > mesh_vertex_room || m_.indices + 18 > 3 * mesh_triangle_room || one_plus_c <= 1e-12 ||
             (!flat && !(miter_style && one_plus_c * limit * limit > 2.0)) ||
             !(u_.tip_excess <= u_.tip_slack * one_plus_c) || !inner_corner_shared(d0, d1, len0, len1, outer)) {
             // Any other joint as the general path draws it, which may start a new piece.
-            stroke_point here = in_.uniform;
             here.p = p;
             ring incoming, outgoing;
             current_ = ring{lo, lc, rc, ro, ring_shape{reach_a, extent_a, size_a, core, outer}};
@@ -916,7 +950,14 @@ void stroker::closed_loop(int count) {
         open_run(0, end);  // two points: an open line with its caps
         return;
     }
-    const heading closing = heading_of(in_.point(end - 1), start.p);
+    // The closing segment runs from the last point the loop below keeps, which the points
+    // after it that repeat it (to within the repeat distance, not bit for bit) leave where it is.
+    point_index last = third;
+    for (point_index k = third; k < end; k = next_kept(k + 1, end, in_.point(k))) last = k;
+    // (A last point kept that repeats the first leaves the closing segment without a
+    // direction of its own: that one is taken from the last point given, as ever.)
+    const v2 closing_from = is_repeat(in_.point(last), start.p) ? in_.point(end - 1) : in_.point(last);
+    const heading closing = heading_of(closing_from, start.p);
     stroke_point next = in_.stroke(second);
     heading h0 = heading_of(start.p, next.p);
     joint(start, closing, h0, loop_start_, current_);

@@ -243,6 +243,40 @@ TEST(CompactStroke, TheBatchAndASinkGetTheSameTriangles) {
     }
 }
 
+// The batch is told a line of one colour has two, its core's and its rims', and picks each
+// vertex's 8-bit colour by its alpha: every vertex must still hold its own float colour
+// rounded, whatever the colour (out of range, alpha 0, not a number, a thin line's faded
+// alpha), over several pieces and every joint and cap, and on a line coloured per point.
+TEST(CompactStroke, ABatchKeepsEachVertexsOwnColourIn8Bits) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Color colours[] = {blue, {1.5f, -0.2f, 0.5f, 2.0f}, {0.3f, 0.6f, 0.9f, 0.0f}, {nan, 0.5f, 0.25f, 0.7f},
+                             {0.2f, 0.4f, 0.6f, nan}};
+    std::vector<Vec2> p;
+    for (int i = 0; i < 300; ++i) p.push_back(Vec2{20.0 + 7.0 * i, 200 + 60 * std::sin(i * 0.9)});
+    const auto rounded = [](float c) {
+        const float k = c > 0 ? (c < 1 ? c : 1.0f) : 0.0f;  // NaN to 0
+        return static_cast<int>(k * 255.0f + 0.5f);
+    };
+    std::vector<Color> per_point;
+    for (int i = 0; i < 300; ++i) per_point.push_back(colours[i % 5]);
+    const std::vector<double> widths(300, 4.0);
+    for (signed char joint : {LJ_miter, LJ_bevel, LJ_round})
+        for (double width : {0.5, 9.0})
+            for (int c = 0; c <= 5; ++c) {
+                const polyline_opt o = compact(joint, c % 2 ? LC_round : LC_fade);
+                triangle_batch b;
+                if (c < 5)
+                    polyline(b, p.data(), p.size(), colours[c], width, &o);
+                else
+                    polyline(b, p.data(), per_point.data(), widths.data(), p.size(), &o);
+                ASSERT_GT(b.vertex_count(), std::size_t{compact_mesh_vertices});
+                for (std::size_t v = 0; v < b.vertex_count(); ++v)
+                    for (int ch = 0; ch < 4; ++ch)
+                        ASSERT_EQ(int(b.colors_rgba8()[4 * v + ch]), rounded(b.colors()[4 * v + ch]))
+                            << "joint " << int(joint) << " width " << width << " colour " << c << " vertex " << v;
+            }
+}
+
 // A batch takes the compact pieces without testing them: every triangle must already turn
 // counter-clockwise on screen, with nonzero area, by the batch's own measure. Random walks
 // mix long and short segments, gentle and sharp turns; far offsets leave floats few bits
@@ -462,6 +496,73 @@ TEST(CompactStroke, ColourAndWidthPerPoint) {
     EXPECT_EQ(seen[0], 2);
     EXPECT_EQ(seen[1], 2);
     EXPECT_EQ(seen[2], 2);
+}
+
+// A line far thinner than a pixel with no ramp (fade scaled to 0) turning back on itself but
+// for a few hundred-thousandths of a radian: its turn's outer edge is 0.008 px beyond the
+// bevel's chord across, yet the miter corner would be some 780 px beyond the point. Where the
+// style asks for a bevel or a round joint, or a miter past its limit, nothing goes beyond the
+// joint point, whether the line is drawn through the uniform path or with widths per point
+// and whatever the sink.
+TEST(CompactStroke, ANearReversalOfAHairlineIsNoFlatMiter) {
+    const Vec2 p[] = {{0, 0}, {1000, 0}, {0, 0.02}};
+    const double widths[] = {0.015625, 0.015625, 0.015625};
+    const Color colors[] = {blue, blue, blue};
+    struct style {
+        signed char joint;
+        double miter_limit;
+    };
+    for (const style st : {style{LJ_bevel, 4.0}, style{LJ_round, 4.0}, style{LJ_miter, 4.0}, style{LJ_miter, 0.25}})
+        for (bool per_point : {false, true})
+            for (bool closed : {false, true}) {
+                polyline_opt o = compact(st.joint, LC_butt);
+                o.miter_limit = st.miter_limit;
+                o.fade_scaled = true;
+                o.fade_scale = 0.0;
+                o.closed = closed;
+                triangle_batch b;
+                if (per_point)
+                    polyline(b, p, colors, widths, 3, &o);
+                else
+                    polyline(b, p, 3, blue, widths[0], &o);
+                ASSERT_GT(b.index_count(), 0u);
+                for (std::size_t v = 0; v < b.vertex_count(); ++v)
+                    ASSERT_LE(b.positions()[2 * v], 1000.01f)
+                        << "joint " << int(st.joint) << " limit " << st.miter_limit << " per point " << per_point
+                        << " closed " << closed << " vertex " << v;
+            }
+}
+
+// A closed line's last point that repeats the one before it (within the repeat distance, not
+// bit for bit) is dropped, and the closing segment runs from the point kept: the line draws
+// exactly as without it. Else the closing direction is the dropped point's, and where the
+// first joint turns back on itself that can keep a miter hundreds of thousands of pixels long
+// (compact_fuzz: a closed hairpin with 1.3e-5 px segments, its limit 3e8).
+TEST(CompactStroke, AClosedLinesDroppedLastPointLeavesItsClosingSegment) {
+    struct line {
+        std::vector<Vec2> points;  // the last one repeats the one before it
+        double width, miter_limit, fade_scale;
+    };
+    const double a = -1.3108e-5, b = 1.4e-7;
+    const line lines[] = {{{{0, 0}, {100, 0}, {100, 100}, {0, 100}, {4e-7, 100 - 3e-7}}, 6.0, 4.0, 1.0},
+                          {{{0, 0}, {a, b}, {0, 3075.6}, {a, b}, {-1.2853e-5, b}}, 100.4, 3e8, 7.78125}};
+    for (const line& l : lines)
+        for (signed char joint : {LJ_miter, LJ_bevel, LJ_round}) {
+            polyline_opt o = compact(joint, LC_butt);
+            o.closed = true;
+            o.miter_limit = l.miter_limit;
+            o.fade_scaled = true;
+            o.fade_scale = l.fade_scale;
+            triangle_batch with, without;
+            polyline(with, l.points.data(), l.points.size(), blue, l.width, &o);
+            polyline(without, l.points.data(), l.points.size() - 1, blue, l.width, &o);
+            ASSERT_GT(without.index_count(), 0u);
+            ASSERT_EQ(with.vertex_count(), without.vertex_count()) << int(joint);
+            ASSERT_EQ(with.index_count(), without.index_count()) << int(joint);
+            EXPECT_TRUE(std::equal(with.positions(), with.positions() + 2 * with.vertex_count(), without.positions()))
+                << "width " << l.width << " joint " << int(joint);
+            EXPECT_TRUE(std::equal(with.indices(), with.indices() + with.index_count(), without.indices()));
+        }
 }
 
 // Widths given as floats draw what the same values as doubles draw.
