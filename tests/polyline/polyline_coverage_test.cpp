@@ -588,4 +588,33 @@ TEST(PolylineCoverage, SharpMitersEndAtTheirPointWithoutAWhisker) {
             }
 }
 
+// A random outline with a short zigzag in it, 17 px wide: a long edge turns sharply onto a
+// step of 2 px, which turns back again. The inner corner of the first turn is drawn back to
+// within the step, and the long edge's inner end, which reaches past the step's far line,
+// is still its core: every centre of it is opaque, whatever the joint.
+TEST(PolylineCoverage, ASharpTurnOntoAShortStepKeepsTheLongSegmentsInnerEnd) {
+    const std::vector<Vec2> outline = {{177.04, 159.88}, {171.30, 164.81}, {173.15, 165.67},
+                                       {167.73, 164.31}, {140, 175},       {150, 130}};
+    for (const signed char joint : joints) {
+        polyline_opt opt{};
+        opt.joint_style = joint;
+        opt.closed = true;
+        expect_covered(line_case{outline, 16.93, opt});
+    }
+}
+
+// A random outline 12 px wide turning a little less than a right angle from a short edge
+// onto a longer one: the short edge's far core line meets the long edge's inner core edge only
+// far beyond the joint, outside the line, and nothing of the long edge's core may reach there.
+TEST(PolylineCoverage, ANearlyRightTurnAfterAShortEdgeDrawsNoCoreBesideTheLine) {
+    const std::vector<Vec2> outline = {{161.93, 171.20}, {149.01, 169.65}, {149.75, 151.85}, {153.42, 145.75},
+                                       {161.02, 147.02}, {168.98, 138.60}, {171.40, 139.14}, {179.13, 147.39}};
+    for (const signed char joint : {LJ_bevel, LJ_round}) {
+        polyline_opt opt{};
+        opt.joint_style = joint;
+        opt.closed = true;
+        expect_covered(line_case{outline, 11.98, opt});
+    }
+}
+
 }  // namespace
