@@ -491,8 +491,10 @@ void keep_tip_beside_the_core_edges(_st_polyline& joint, double cos_theta) {
 // there cuts the hard core away, a whole straight edge after a rounded corner undrawn. A
 // tip more than twice as far out as the thicker core's own miter would reach is no corner
 // of this joint: the thicker segment's own corner is taken, its core whole up to the joint.
-// Taken once the joint's vectors face outward, for a line of one width (where the widths
-// change, the inner corners are where the inner edges cross).
+// Taken once the joint's vectors face outward. Where the widths change too, the outer edges
+// are taken at the joint's own width, half a pixel and a twentieth of it from the line, and
+// the tip they give runs farther still (23 px down a hairline after a slanted step of 1/64
+// px); the inner corners there are where the inner edges cross, whatever the tip.
 [[gnu::noinline]] void keep_tip_near_a_thin_joint(double cos_theta, _st_polyline& joint) {
     const double leaving = joint.T.x * joint.T.x + joint.T.y * joint.T.y;
     const double arriving = joint.T_in.x * joint.T_in.x + joint.T_in.y * joint.T_in.y;
@@ -685,7 +687,7 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
     if (opt.joint_style == LJ_miter && f.cos_theta >= line.miter_switch_cos()) rec[1].joint = LJ_bevel;
 
     orient_joint(f, rec);
-    if (f.fades_differ && !f.varying && !f.near_straight) keep_tip_near_a_thin_joint(f.cos_theta, rec[1]);
+    if (f.fades_differ && !f.near_straight) keep_tip_near_a_thin_joint(f.cos_theta, rec[1]);
     if (f.fades_differ && !f.near_straight)
         fade_corner_where_fade_edges_cross(f.P0c - f.Ta0 - f.Ra0, f.P1 - f.Ta1 - f.Ra1, f.P2c - f.Tl2 - f.Rl2,
                                            f.P1 - f.Tl1 - f.Rl1, Point(f.P1), Point(f.Ta1), rec[1]);

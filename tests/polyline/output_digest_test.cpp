@@ -331,12 +331,12 @@ constexpr bool on_32_bit_x86 = sizeof(void*) == 4;
 // The output of the tessellator as it was before it was made faster (with the tapered-joint
 // and cap mends that came after it measured on that code too).
 const expected_family expected_families[] = {
-    {family::long_segments, 6000, 9, 0x95ea9b644842ffbfu, 0x7c3524eed55978abu, 0, 0},
+    {family::long_segments, 6000, 9, 0x7468c8c29819f61fu, 0x1e91346fd30c0375u, 0, 0},
     {family::short_segments, 6000, 9, 0x1fcc24c491c121c1u, 0xa6e3a0e4f5a17bb0u, 0, 0},
     {family::mixed, 6000, 12, 0x1292decf75fef84du, 0x97982693a6747147u, 0, 0},
     {family::reversal, 6000, 6, 0x50c4afecd40f62d3u, 0xd99d84d9f56cf859u, 0xba65f721e91dfeadu, 0x13591801514f9bbeu},
     {family::near_reversal, 6000, 6, 0x76dfeb427ef0f15cu, 0x8c6777fa43084b1du, 0, 0},
-    {family::zigzag, 6000, 9, 0x130e9821b326fb19u, 0xca7ae2e9e99790d4u, 0, 0},
+    {family::zigzag, 6000, 9, 0xab2c7f53ba4e4e89u, 0xc4f48c84dfb44b04u, 0, 0},
     {family::coincident, 6000, 9, 0xfefc2876a2fc3944u, 0x58fc44c771c66ccdu, 0, 0},
     // Lines with repeated points are drawn without them since they were measured: 3,955 of
     // the coincident family's lines changed, no other. Exact reversals are drawn as their
@@ -368,6 +368,9 @@ const expected_family expected_families[] = {
     // reversal, 80 near-reversal, 88 coincident and 60 gaps lines changed (each one with such a
     // miter, counted line by line), no zigzag, and the long walks, whose random turns make such
     // miters too.
+    // A far miter tip beside a hairline along an axis gives way to the thicker core's corner
+    // where the widths change too: long-segment and zigzag lines changed (those whose widths
+    // vary at such a joint).
     // Closed lines broken by a gap keep their closing segment since they were measured;
     // every other line of the family was checked to draw the same bits as before.
     {family::gaps, 6000, 9, 0x232f76f97680f7efu, 0x9c950d095af8eae9u, 0, 0},

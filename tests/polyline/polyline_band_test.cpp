@@ -151,6 +151,13 @@ const band_case found_lines[] = {
     {"thin axis lines with round caps and no fade", fade_scaled_by(0, LJ_miter, LC_round, 2.1875),
      {{0, -3.984375}, {0.015625, 0}, {0, 0}, {0, 0}},
      {1e-300, 0, 1.5686274509803921, 0}},
+    // Fuzzed: a hairline along an axis after a slanted step of 1/64 px, its widths changing
+    // (1.57, 0.016, 3.14), both segments shorter than their fading caps. The miter tip taken
+    // where the outer edges at the joint's own width cross, half a pixel and a twentieth of it
+    // from the line, lay 23 px down the line: 15.7 px out.
+    {"hairline after a slanted step of varying widths", fade_scaled_by(1, LJ_miter, LC_fade, 9.84995),
+     {{418.390625, 409.71875}, {417.5859375, 409.734375}, {416.78125, 409.734375}},
+     {1.5686274509803921, 0.015625, 3.1372549019607843}},
 };
 
 void PrintTo(const band_case& c, std::ostream* os) { *os << c.name; }
