@@ -331,13 +331,13 @@ constexpr bool on_32_bit_x86 = sizeof(void*) == 4;
 // The output of the tessellator as it was before it was made faster (with the tapered-joint
 // and cap mends that came after it measured on that code too).
 const expected_family expected_families[] = {
-    {family::long_segments, 6000, 9, 0xf25f5a61bb044f6bu, 0x57ba5b77d000cec0u, 0, 0},
-    {family::short_segments, 6000, 9, 0xe67ad3fa2c83269du, 0xa7dc5906913a334cu, 0, 0},
-    {family::mixed, 6000, 12, 0x7c26282233b01779u, 0x349238a286590ab2u, 0, 0},
-    {family::reversal, 6000, 6, 0x3ecc849ba1ba58cbu, 0x1e850a3bb935f195u, 0xa9517cebfd5c7105u, 0x1c2c3d9c7fba2762u},
-    {family::near_reversal, 6000, 6, 0x76dfeb427ef0f15cu, 0x8c6777fa43084b1du, 0, 0},
-    {family::zigzag, 6000, 9, 0x130e9821b326fb19u, 0xca7ae2e9e99790d4u, 0, 0},
-    {family::coincident, 6000, 9, 0x4b4652916b372fb8u, 0xe5d39f42e097bef9u, 0, 0},
+    {family::long_segments, 6000, 9, 0xd35cc7a1ff812e9bu, 0x3ed5198d9b740dc4u, 0, 0},
+    {family::short_segments, 6000, 9, 0x73cc01579465d7c9u, 0x864bff88a5583224u, 0, 0},
+    {family::mixed, 6000, 12, 0x5b529221c482fa25u, 0xf08109d5716883b0u, 0, 0},
+    {family::reversal, 6000, 6, 0x2e1d7a8b5ec76663u, 0xd2a24de53c339351u, 0x2a589b29b945d21du, 0x420a177ab94fd3f6u},
+    {family::near_reversal, 6000, 6, 0x8f7a02a8f6fc57e4u, 0xc54720ee7bc0efe4u, 0, 0},
+    {family::zigzag, 6000, 9, 0x9f33683f8b074e95u, 0x7fd7224ffae21cd0u, 0, 0},
+    {family::coincident, 6000, 9, 0x6daf8039dde949e4u, 0xeb7c6645887d383cu, 0, 0},
     // Lines with repeated points are drawn without them since they were measured: 3,955 of
     // the coincident family's lines changed, no other. Exact reversals are drawn as their
     // two arms: 1 line of the reversal family, 3 of the near reversals, 4 zigzags and 1
@@ -367,12 +367,16 @@ const expected_family expected_families[] = {
     // tip half a fade beyond its point: 173 long-segment, 182 short-segment, 210 mixed, 74
     // reversal, 80 near-reversal, 88 coincident and 60 gaps lines changed (each one with such a
     // miter, counted line by line), no zigzag, and the long walks, whose random turns make such
-    // miters too.
+    // miters too. Where a short segment's fade edges are crossed and the two inner core edges
+    // lie closer than two fades, the gap between them keeps the rims' alpha at its middle
+    // instead of fading out there: 911 long-segment, 1,230 short-segment, 1,404 mixed, 462
+    // reversal, 412 near-reversal, 148 zigzag, 401 coincident and 327 gaps lines changed (each
+    // one with such a joint, counted line by line), and the long walks.
     // Closed lines broken by a gap keep their closing segment since they were measured;
     // every other line of the family was checked to draw the same bits as before.
-    {family::gaps, 6000, 9, 0xc891bd9b1d3558abu, 0x2fbbdfa5dfac2091u, 0, 0},
+    {family::gaps, 6000, 9, 0x1c32fc2fa938ccffu, 0xb0f7f8fc02926959u, 0, 0},
 };
-const digests expected_long_walks = {0x7d7c7efa2e316b56u, 0x3811cf31987c8e3cu};
+const digests expected_long_walks = {0xf5338928c3de9332u, 0x188204559d6b40f8u};
 const std::uint64_t expected_holder_sequences = 0x5383be11bf195649u;
 
 bool printing() { return std::getenv("MESHPANEL_PRINT_DIGESTS") != nullptr; }
