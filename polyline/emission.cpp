@@ -337,10 +337,12 @@ int place_inner_corners(piece_corners& k, const _st_polyline& joint, const piece
     if (joint.core_crossed) {
         // The inner core edges cross before the joint: the crossing is the inner corner.
         // Without a fade crossing there is no crossing of the fade edges either, so the
-        // inner fade corner lies beyond the new inner corner by the joint's fade vector,
-        // as it does beyond the uncrossed one.
+        // inner fade corner lies beyond the new inner corner by the long segment's own fade
+        // vector, X being on that segment's inner core edge. The joint's fade vector runs
+        // along the bisector, r / sin(θ/2) long: at a sharp turn of short segments it put the
+        // corner pixels beyond the stroke's edge, and the inner rim spilled out that far.
         k.I1 = k.X;
-        k.I2 = joint.fade_crossed ? k.Y : k.X - joint.joint_R;
+        k.I2 = joint.fade_crossed ? k.Y : k.X - (joint.crossed_next ? joint.R_in : joint.R);
     }
     int own = 0;
     if (!joint.core_crossed && !joint.fade_crossed)

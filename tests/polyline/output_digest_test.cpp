@@ -331,13 +331,13 @@ constexpr bool on_32_bit_x86 = sizeof(void*) == 4;
 // The output of the tessellator as it was before it was made faster (with the tapered-joint
 // and cap mends that came after it measured on that code too).
 const expected_family expected_families[] = {
-    {family::long_segments, 6000, 9, 0xd35cc7a1ff812e9bu, 0x3ed5198d9b740dc4u, 0, 0},
-    {family::short_segments, 6000, 9, 0x73cc01579465d7c9u, 0x864bff88a5583224u, 0, 0},
-    {family::mixed, 6000, 12, 0x5b529221c482fa25u, 0xf08109d5716883b0u, 0, 0},
-    {family::reversal, 6000, 6, 0x2e1d7a8b5ec76663u, 0xd2a24de53c339351u, 0x2a589b29b945d21du, 0x420a177ab94fd3f6u},
-    {family::near_reversal, 6000, 6, 0x8f7a02a8f6fc57e4u, 0xc54720ee7bc0efe4u, 0, 0},
-    {family::zigzag, 6000, 9, 0x9f33683f8b074e95u, 0x7fd7224ffae21cd0u, 0, 0},
-    {family::coincident, 6000, 9, 0x6daf8039dde949e4u, 0xeb7c6645887d383cu, 0, 0},
+    {family::long_segments, 6000, 9, 0xba78e173c88ed5c3u, 0xfc0bc23a27a6434du, 0, 0},
+    {family::short_segments, 6000, 9, 0x6831a5c22f28b641u, 0x3cacb463b31c48e9u, 0, 0},
+    {family::mixed, 6000, 12, 0x93b243172fd3e635u, 0x5442da058ae31ac8u, 0, 0},
+    {family::reversal, 6000, 6, 0xb2c3fae6e48c309fu, 0x7b9e12b98009e1dfu, 0x586a6d2d98841049u, 0x017b91bd78bf0b32u},
+    {family::near_reversal, 6000, 6, 0x79d2d67fd5423a3cu, 0xc0e2dab770e9da34u, 0, 0},
+    {family::zigzag, 6000, 9, 0xed691647ac4133fdu, 0x6389cb255f3568f1u, 0, 0},
+    {family::coincident, 6000, 9, 0xf03773b3150a2fc8u, 0x77c3a7fccf103185u, 0, 0},
     // Lines with repeated points are drawn without them since they were measured: 3,955 of
     // the coincident family's lines changed, no other. Exact reversals are drawn as their
     // two arms: 1 line of the reversal family, 3 of the near reversals, 4 zigzags and 1
@@ -371,12 +371,16 @@ const expected_family expected_families[] = {
     // lie closer than two fades, the gap between them keeps the rims' alpha at its middle
     // instead of fading out there: 911 long-segment, 1,230 short-segment, 1,404 mixed, 462
     // reversal, 412 near-reversal, 148 zigzag, 401 coincident and 327 gaps lines changed (each
-    // one with such a joint, counted line by line), and the long walks.
+    // one with such a joint, counted line by line), and the long walks. Where the cores cross
+    // and the fade edges do not, the inner fade corner lies beyond the crossing by the long
+    // segment's own fade vector, not the joint's: 6 long-segment, 1,092 short-segment, 941
+    // mixed, 115 reversal, 66 near-reversal, 255 zigzag, 213 coincident and 2 gaps lines
+    // changed (each one with such a joint, counted line by line), and the long walks.
     // Closed lines broken by a gap keep their closing segment since they were measured;
     // every other line of the family was checked to draw the same bits as before.
-    {family::gaps, 6000, 9, 0x1c32fc2fa938ccffu, 0xb0f7f8fc02926959u, 0, 0},
+    {family::gaps, 6000, 9, 0x7b99c4803fd549d7u, 0xf9ad56adffb82b1au, 0, 0},
 };
-const digests expected_long_walks = {0xf5338928c3de9332u, 0x188204559d6b40f8u};
+const digests expected_long_walks = {0x0e5fcccef20dd4aau, 0x6c1a0f6d0fc3580du};
 const std::uint64_t expected_holder_sequences = 0x5383be11bf195649u;
 
 bool printing() { return std::getenv("MESHPANEL_PRINT_DIGESTS") != nullptr; }

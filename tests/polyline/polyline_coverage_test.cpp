@@ -605,3 +605,38 @@ TEST(PolylineCoverage, TheArmsOfAThinSpikeKeepTheirRimsBetweenThem) {
             EXPECT_GT(checked, 0);
         }
 }
+
+// A chart of a noisy series held at its clamp and sampled four times a pixel, three pixels
+// wide: a dip of a pixel and a quarter between steps a quarter pixel across, its segments
+// far shorter than the width. The cores cross before the joint and the fade edges do not,
+// so the inner fade corner lies beyond the crossing; set off by the joint's fade vector,
+// which runs along the bisector r / sin(θ/2) long, it lay three pixels beyond the stroke's
+// edge and the inner rim spilled a faint wedge out there. A bevel or round line leaves
+// every centre farther than its core and fade from all its segments untouched.
+TEST(PolylineCoverage, AShortDipsCrossedCoresKeepTheInnerRimWithinItsFade) {
+    const std::vector<Vec2> dip = {{215.5, 56.568545}, {215.75, 54.675645}, {216, 55.908365}, {216.25, 54.675645},
+                                   {216.5, 54.675645}};
+    for (const double width : {2.0, 3.0, 4.0})
+        for (const signed char joint : {LJ_bevel, LJ_round}) {
+            double t = 0, r = 0;
+            determine_t_r(width, t, r);
+            polyline_opt opt{};
+            opt.joint_style = joint;
+            SCOPED_TRACE(describe(line_case{dip, width, opt}));
+            triangle_batch batch;
+            polyline(batch, dip.data(), dip.size(), Color{0.2f, 0.3f, 0.9f, 1.0f}, width, &opt);
+            coverage cover(200, 40, 232, 72);
+            cover.add(batch);
+            cover.for_each_centre([&](int x, int y, const Point& c) {
+                double nearest = 1e300;
+                for (std::size_t i = 0; i + 1 < dip.size(); ++i) {
+                    const segment_frame f = frame_of(c, dip[i], dip[i + 1]);
+                    const double along = std::clamp(f.along, 0.0, f.length);
+                    nearest = std::min(nearest, std::hypot(f.along - along, f.sideways));
+                }
+                if (nearest > t + r + 0.5) {
+                    EXPECT_LE(cover.alpha(x, y), 0.02) << "pixel " << x << "," << y;
+                }
+            });
+        }
+}
