@@ -359,10 +359,12 @@ int place_inner_corners(piece_corners& k, const _st_polyline& joint, const piece
     if (joint.core_crossed) {
         // The inner core edges cross before the joint: the crossing is the inner corner.
         // Without a fade crossing there is no crossing of the fade edges either, so the
-        // inner fade corner lies beyond the new inner corner by the joint's fade vector,
-        // as it does beyond the uncrossed one.
+        // inner fade corner lies beyond the new inner corner by the long segment's own fade
+        // vector, X being on that segment's inner core edge. The joint's fade vector runs
+        // along the bisector, r / sin(θ/2) long: at a sharp turn of short segments it put the
+        // corner pixels beyond the stroke's edge, and the inner rim spilled out that far.
         k.I1 = k.X;
-        k.I2 = joint.fade_crossed ? k.Y : k.X - joint.joint_R;
+        k.I2 = joint.fade_crossed ? k.Y : k.X - (joint.crossed_next ? joint.R_in : joint.R);
     }
     if (!joint.core_crossed && !joint.fade_crossed)
         own = keep_short_of_far_ends(k.I1, k.I2, given.points, joint, k.P0, k.P2);
@@ -409,6 +411,30 @@ push_cores(vertex_array_holder& holder, const piece_corners& k, const _st_polyli
     }
 }
 
+// Where only the fade edges cross, two triangles close the gap between the long segment's
+// inner core edge at X and the short segment's far inner core corner, meeting at its middle
+// Q. Each segment's inner rim reaches a fade's width before it fades out: where the two
+// cores lie closer than two fades (the arms of a sharp turn of a thin line, a pixel or less
+// apart), both rims still show at the middle, and fading the gap out there left a valley
+// between the arms, fainter than either arm's own rim, where the stroke covers most of the
+// pixel. The middle then keeps what one rim has at that distance; farther apart it fades
+// out as before.
+inline bool rims_meet(const Point& X, const Point& far_core_corner, float r) {
+    const double reach = 2.0 * r;
+    return Point::distance_squared(X, far_core_corner) < reach * reach;
+}
+
+// The two triangles of such a gap, its middle Q keeping one rim's alpha there.
+inline void push_gap_between_the_rims(vertex_array_holder& holder, const Point& I1, const Point& X,
+                                      const Point& far_core_corner, const Point& Q, const Color& c1,
+                                      const Color& cm, const Color& c_far, float r) {
+    Color middle = c1;
+    const double half = 0.5 * std::sqrt(Point::distance_squared(X, far_core_corner));
+    middle.a = static_cast<float>(c1.a * (1 - half / r));
+    holder.push3(I1, X, Q, c1, cm, middle, false, false, false);
+    holder.push3(I1, far_core_corner, Q, c1, c_far, middle, false, false, false);
+}
+
 // The inner rims. Where the fade edges cross, the long segment's inner rim ends on the short
 // segment's far lines; with the cores uncrossed, two triangles fill the gap between X and
 // the inner corner.
@@ -425,15 +451,23 @@ push_inner_rims(vertex_array_holder& holder, const piece_corners& k, const _st_p
         push_rim(holder, k.X, k.S3, k.Y, k.S4, cx, c0, c1, c0);
         if (!joint.core_crossed) {
             const Point Q = Point::midpoint(k.X, k.E3);
-            holder.push3(k.I1, k.X, Q, c1, cm, c1, false, false, true);
-            holder.push3(k.I1, k.E3, Q, c1, c2, c1, false, false, true);
+            if (rims_meet(k.X, k.E3, joint.r)) {
+                push_gap_between_the_rims(holder, k.I1, k.X, k.E3, Q, c1, cm, c2, joint.r);
+            } else {
+                holder.push3(k.I1, k.X, Q, c1, cm, c1, false, false, true);
+                holder.push3(k.I1, k.E3, Q, c1, c2, c1, false, false, true);
+            }
         }
     } else {
         push_rim(holder, k.X, k.E3, k.Y, k.E4, cx, c2, c1, c2);
         if (!joint.core_crossed) {
             const Point Q = Point::midpoint(k.X, k.S3);
-            holder.push3(k.I1, k.X, Q, c1, cm, c1, false, false, true);
-            holder.push3(k.I1, k.S3, Q, c1, c0, c1, false, false, true);
+            if (rims_meet(k.X, k.S3, joint.r)) {
+                push_gap_between_the_rims(holder, k.I1, k.X, k.S3, Q, c1, cm, c0, joint.r);
+            } else {
+                holder.push3(k.I1, k.X, Q, c1, cm, c1, false, false, true);
+                holder.push3(k.I1, k.S3, Q, c1, c0, c1, false, false, true);
+            }
         }
     }
 }

@@ -540,7 +540,9 @@ TEST(AnchorLate, CoreCrossedAloneFadesTheInnerRimsBeyondTheCrossing) {
     piece p = crossed_turn(true, false, false, 0.5f, LJ_miter);
     corners k = corners_of(p);
     k.I1 = p.rec[1].cut_core;
-    k.I2 = p.rec[1].cut_core - p.rec[1].joint_R;  // (50, 45): inside the turn, past I1
+    // crossed_next false: the crossing lies on the leaving segment's inner core edge, and the
+    // fade corner beyond it by that segment's own fade vector, inside the turn.
+    k.I2 = p.rec[1].cut_core - p.rec[1].R;
     expected ex;
     ex.plain_core(k);
     ex.plain_inner_rim(k);

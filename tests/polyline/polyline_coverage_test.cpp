@@ -618,3 +618,84 @@ TEST(PolylineCoverage, ANearlyRightTurnAfterAShortEdgeDrawsNoCoreBesideTheLine) 
 }
 
 }  // namespace
+
+// A chart of a noisy series sampled twice a pixel at half a pixel's width: its spikes turn
+// back at a few degrees, the two arms less than a pixel apart, so near the tip their rims
+// overlap and the stroke covers most of the pixel between them. Each arm's segment is
+// shorter than the reach of the other's inner fade edge, so the gap between the two cores
+// is closed by a pair of triangles meeting at its middle; faded out to nothing there, they
+// left a valley fainter than either arm drawn alone, and the spikes broke up. At every
+// pixel centre between the arms, the line draws at least what the nearer arm's own core and
+// fade put there.
+TEST(PolylineCoverage, TheArmsOfAThinSpikeKeepTheirRimsBetweenThem) {
+    const std::vector<Vec2> walk = {{31.5, 164.26089}, {32, 167.82045}, {32.5, 162.550148}, {33, 168.857707},
+                                    {33.5, 163.600459}};
+    const Vec2 &before = walk[1], &tip = walk[2], &after = walk[3];
+    const auto distance_to = [](const Point& p, const Vec2& a, const Vec2& b) {
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        return std::fabs((p.x - a.x) * dy - (p.y - a.y) * dx) / std::hypot(dx, dy);
+    };
+    for (const double width : {0.5, 0.75})
+        for (const signed char joint : joints) {
+            double t = 0, r = 0;
+            determine_t_r(width, t, r);
+            // One arm's alpha at a distance from its centre line: a thin line's core keeps
+            // the table's thinnest thickness and its alpha is scaled by the width.
+            const auto arm = [&](double d) { return width * std::clamp(1 - (d - t) / r, 0.0, 1.0); };
+            polyline_opt opt{};
+            opt.joint_style = joint;
+            SCOPED_TRACE(describe(line_case{walk, width, opt}));
+            triangle_batch batch;
+            polyline(batch, walk.data(), walk.size(), Color{0.2f, 0.3f, 0.9f, 1.0f}, width, &opt);
+            coverage cover(25, 155, 40, 175);
+            cover.add(batch);
+            int checked = 0;
+            cover.for_each_centre([&](int x, int y, const Point& c) {
+                // From a pixel below the tip to the pieces' ends halfway along the arms.
+                if (c.y < tip.y + 1 || c.y > tip.y + 2.5) return;
+                const double d0 = distance_to(c, before, tip), d1 = distance_to(c, tip, after);
+                const bool between = (c.x - (tip.x + (before.x - tip.x) * (c.y - tip.y) / (before.y - tip.y))) *
+                                         (c.x - (tip.x + (after.x - tip.x) * (c.y - tip.y) / (after.y - tip.y))) <
+                                     0;
+                if (!between) return;
+                ++checked;
+                EXPECT_GE(cover.alpha(x, y), 0.95 * std::max(arm(d0), arm(d1))) << "pixel " << x << "," << y;
+            });
+            EXPECT_GT(checked, 0);
+        }
+}
+
+// A chart of a noisy series held at its clamp and sampled four times a pixel, three pixels
+// wide: a dip of a pixel and a quarter between steps a quarter pixel across, its segments
+// far shorter than the width. The cores cross before the joint and the fade edges do not,
+// so the inner fade corner lies beyond the crossing; set off by the joint's fade vector,
+// which runs along the bisector r / sin(θ/2) long, it lay three pixels beyond the stroke's
+// edge and the inner rim spilled a faint wedge out there. A bevel or round line leaves
+// every centre farther than its core and fade from all its segments untouched.
+TEST(PolylineCoverage, AShortDipsCrossedCoresKeepTheInnerRimWithinItsFade) {
+    const std::vector<Vec2> dip = {{215.5, 56.568545}, {215.75, 54.675645}, {216, 55.908365}, {216.25, 54.675645},
+                                   {216.5, 54.675645}};
+    for (const double width : {2.0, 3.0, 4.0})
+        for (const signed char joint : {LJ_bevel, LJ_round}) {
+            double t = 0, r = 0;
+            determine_t_r(width, t, r);
+            polyline_opt opt{};
+            opt.joint_style = joint;
+            SCOPED_TRACE(describe(line_case{dip, width, opt}));
+            triangle_batch batch;
+            polyline(batch, dip.data(), dip.size(), Color{0.2f, 0.3f, 0.9f, 1.0f}, width, &opt);
+            coverage cover(200, 40, 232, 72);
+            cover.add(batch);
+            cover.for_each_centre([&](int x, int y, const Point& c) {
+                double nearest = 1e300;
+                for (std::size_t i = 0; i + 1 < dip.size(); ++i) {
+                    const segment_frame f = frame_of(c, dip[i], dip[i + 1]);
+                    const double along = std::clamp(f.along, 0.0, f.length);
+                    nearest = std::min(nearest, std::hypot(f.along - along, f.sideways));
+                }
+                if (nearest > t + r + 0.5) {
+                    EXPECT_LE(cover.alpha(x, y), 0.02) << "pixel " << x << "," << y;
+                }
+            });
+        }
+}
