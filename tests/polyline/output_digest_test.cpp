@@ -332,12 +332,12 @@ constexpr bool on_32_bit_x86 = sizeof(void*) == 4;
 // and cap mends that came after it measured on that code too).
 const expected_family expected_families[] = {
     {family::long_segments, 6000, 9, 0x95ea9b644842ffbfu, 0x7c3524eed55978abu, 0, 0},
-    {family::short_segments, 6000, 9, 0x1fcc24c491c121c1u, 0xa6e3a0e4f5a17bb0u, 0, 0},
-    {family::mixed, 6000, 12, 0x1292decf75fef84du, 0x97982693a6747147u, 0, 0},
-    {family::reversal, 6000, 6, 0x50c4afecd40f62d3u, 0xd99d84d9f56cf859u, 0xba65f721e91dfeadu, 0x13591801514f9bbeu},
-    {family::near_reversal, 6000, 6, 0x76dfeb427ef0f15cu, 0x8c6777fa43084b1du, 0, 0},
-    {family::zigzag, 6000, 9, 0x130e9821b326fb19u, 0xca7ae2e9e99790d4u, 0, 0},
-    {family::coincident, 6000, 9, 0xfefc2876a2fc3944u, 0x58fc44c771c66ccdu, 0, 0},
+    {family::short_segments, 6000, 9, 0xc732d1b88a9beea7u, 0x061d035b100340ebu, 0, 0},
+    {family::mixed, 6000, 12, 0xe2635ac9a8215a0du, 0xf0e615979e504b2du, 0, 0},
+    {family::reversal, 6000, 6, 0x4a39125e734ec06eu, 0x004ff508974a29d7u, 0xeefed4685ccd95e8u, 0xe4fea750a9000964u},
+    {family::near_reversal, 6000, 6, 0xb6f84ebb71513b9au, 0x7459d8e773c35da3u, 0, 0},
+    {family::zigzag, 6000, 9, 0xab91b4529cc5eaf2u, 0xdfcdc6f9af96a568u, 0, 0},
+    {family::coincident, 6000, 9, 0x8e9f032fdf0439a8u, 0xa37f07112c87765du, 0, 0},
     // Lines with repeated points are drawn without them since they were measured: 3,955 of
     // the coincident family's lines changed, no other. Exact reversals are drawn as their
     // two arms: 1 line of the reversal family, 3 of the near reversals, 4 zigzags and 1
@@ -367,12 +367,15 @@ const expected_family expected_families[] = {
     // tip half a fade beyond its point: 173 long-segment, 182 short-segment, 210 mixed, 74
     // reversal, 80 near-reversal, 88 coincident and 60 gaps lines changed (each one with such a
     // miter, counted line by line), no zigzag, and the long walks, whose random turns make such
-    // miters too.
+    // miters too. Where only the fade edges cross beside a core far shorter than the other, the
+    // long core keeps its own inner corners as well: 101 short-segment, 35 mixed, 12 reversal,
+    // 10 near-reversal, 19 zigzag and 12 coincident lines changed (counted line by line), no
+    // long-segment or gaps line, and the long walks.
     // Closed lines broken by a gap keep their closing segment since they were measured;
     // every other line of the family was checked to draw the same bits as before.
     {family::gaps, 6000, 9, 0x232f76f97680f7efu, 0x9c950d095af8eae9u, 0, 0},
 };
-const digests expected_long_walks = {0x724e95c01910067au, 0x057fe90eaf3b5a38u};
+const digests expected_long_walks = {0x8e1d9efc9fa8e25fu, 0x45ffc47d92e3bcfcu};
 const std::uint64_t expected_holder_sequences = 0x5383be11bf195649u;
 
 bool printing() { return std::getenv("MESHPANEL_PRINT_DIGESTS") != nullptr; }
