@@ -366,7 +366,9 @@ int place_inner_corners(piece_corners& k, const _st_polyline& joint, const piece
         k.I1 = k.X;
         k.I2 = joint.fade_crossed ? k.Y : k.X - (joint.crossed_next ? joint.R_in : joint.R);
     }
-    if (!joint.core_crossed && !joint.fade_crossed)
+    // Where only the fade edges cross, the inner corner is still the mirrored one, and a
+    // back-step far shorter than the width leaves it beyond both far ends just the same.
+    if (!joint.core_crossed && !own)
         own = keep_short_of_far_ends(k.I1, k.I2, given.points, joint, k.P0, k.P2);
     keep_inner_corners(k.I1, k.I2, given);
     return own;
@@ -473,7 +475,8 @@ push_inner_rims(vertex_array_holder& holder, const piece_corners& k, const _st_p
 }
 
 // The two cores and inner rims where one segment keeps its own inner corners at the joint (own:
-// 1 the arriving one, 2 the leaving one, uncrossed) and the other the joint's; or, own
+// 1 the arriving one, 2 the leaving one, the cores uncrossed; where the fade edges cross, the
+// long core is whole and needs no split at X) and the other the joint's; or, own
 // split_at_joint_end, where the long core is split at its inner edge's joint end, in the
 // joint's colour.
 [[gnu::noinline]] void push_cores_keeping_own(vertex_array_holder& holder, const piece_corners& k,

@@ -332,12 +332,12 @@ constexpr bool on_32_bit_x86 = sizeof(void*) == 4;
 // and cap mends that came after it measured on that code too).
 const expected_family expected_families[] = {
     {family::long_segments, 6000, 9, 0xdc9b8fe9390b9817u, 0xc254a1c6e7e56b5au, 0, 0},
-    {family::short_segments, 6000, 9, 0xb53d6aed9e2bf319u, 0xbe4c087d8f29f299u, 0, 0},
-    {family::mixed, 6000, 12, 0x9fd9f1272e94cae9u, 0x539b6b1761c51779u, 0, 0},
-    {family::reversal, 6000, 6, 0xfac267f5ad4b471bu, 0x1c39a95c9868792bu, 0x7e1789976448edf5u, 0xdfb6509113f72a7eu},
-    {family::near_reversal, 6000, 6, 0x79d2d67fd5423a3cu, 0xc0e2dab770e9da34u, 0, 0},
-    {family::zigzag, 6000, 9, 0x88ed934bbd0399edu, 0x7ae13ddc9fc86251u, 0, 0},
-    {family::coincident, 6000, 9, 0x4fca95a17373961cu, 0xb6b9018400c96d65u, 0, 0},
+    {family::short_segments, 6000, 9, 0xde8d9002b8da8adbu, 0xa9e4c9d360ab7d35u, 0, 0},
+    {family::mixed, 6000, 12, 0x710da91341ddaa75u, 0x2213764928b0c12fu, 0, 0},
+    {family::reversal, 6000, 6, 0x347448696bb40286u, 0x7353f62131a05e61u, 0xbc889440141cebf0u, 0xbb676a9751aca09cu},
+    {family::near_reversal, 6000, 6, 0x17256c01edc3860au, 0x632b4eedc38840f5u, 0, 0},
+    {family::zigzag, 6000, 9, 0x4b1cd573bab5bc6eu, 0xd509a3313d02bbe1u, 0, 0},
+    {family::coincident, 6000, 9, 0x4e8203fd3a43ba98u, 0x860a6c07051ca121u, 0, 0},
     // Lines with repeated points are drawn without them since they were measured: 3,955 of
     // the coincident family's lines changed, no other. Exact reversals are drawn as their
     // two arms: 1 line of the reversal family, 3 of the near reversals, 4 zigzags and 1
@@ -367,15 +367,26 @@ const expected_family expected_families[] = {
     // tip half a fade beyond its point: 173 long-segment, 182 short-segment, 210 mixed, 74
     // reversal, 80 near-reversal, 88 coincident and 60 gaps lines changed (each one with such a
     // miter, counted line by line), no zigzag, and the long walks, whose random turns make such
-    // miters too.
-    // A far miter tip beside a hairline along an axis gives way to the thicker core's corner
-    // where the widths change too: long-segment and zigzag lines changed (those whose widths
-    // vary at such a joint).
+    // miters too. A far miter tip beside a hairline along an axis gives way to the thicker core's
+    // corner where the widths change too: long-segment and zigzag lines changed (those whose widths
+    // vary at such a joint). Where only the fade edges cross beside a core far shorter than the
+    // other, the long core keeps its own inner corners as well: 101 short-segment, 35 mixed, 12
+    // reversal, 10 near-reversal, 19 zigzag and 12 coincident lines changed (counted line by line),
+    // no long-segment or gaps line, and the long walks. Where a short segment's fade edges are
+    // crossed and the two inner core edges lie closer than two fades, the gap between them
+    // keeps the rims' alpha at its middle instead of fading out there: 911 long-segment, 1,230
+    // short-segment, 1,404 mixed, 462 reversal, 412 near-reversal, 148 zigzag, 401 coincident
+    // and 327 gaps lines changed (each one with such a joint, counted line by line), and the
+    // long walks. Where the cores cross and the fade edges do not, the inner fade corner lies
+    // beyond the crossing by the long segment's own fade vector, not the joint's: 6
+    // long-segment, 1,092 short-segment, 941 mixed, 115 reversal, 66 near-reversal, 255 zigzag,
+    // 213 coincident and 2 gaps lines changed (each one with such a joint, counted line by
+    // line), and the long walks.
     // Closed lines broken by a gap keep their closing segment since they were measured;
     // every other line of the family was checked to draw the same bits as before.
     {family::gaps, 6000, 9, 0x60a6c8e4d73e93b3u, 0xe95eb13bba02459au, 0, 0},
 };
-const digests expected_long_walks = {0x07beb90476de16fau, 0x0b9095be2512bdb9u};
+const digests expected_long_walks = {0xf2293ec4eafdc107u, 0x1db114d845d9b6f5u};
 const std::uint64_t expected_holder_sequences = 0x5383be11bf195649u;
 
 bool printing() { return std::getenv("MESHPANEL_PRINT_DIGESTS") != nullptr; }

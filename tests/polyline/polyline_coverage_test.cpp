@@ -438,6 +438,21 @@ TEST(PolylineCoverage, AUTurnOfTwoRightAnglesDrawsNothingBeyondItsOuterEdge) {
     }
 }
 
+// The same back-step with the next step's point kept: the piece now ends halfway along that
+// step, the short core's far fade line crosses the long segment's inner fade edge, and the
+// inner corner, the mirrored miter tip, lies beyond both far ends as before. The long core
+// stays whole beside the joint.
+TEST(PolylineCoverage, ABackStepWhoseFadeEdgesCrossLeavesTheLongSegmentsCoreWhole) {
+    std::vector<Vec2> back_step = {{304.0958, 316.1781}, {314.7095, 311.9473}, {313.9117, 311.6366},
+                                   {323.4319, 308.1763}, {334.3496, 305.3389}};
+    std::vector<double> widths = {13.06, 15.33, 13.97, 15.53, 17.85};
+    for (int order = 0; order < 2; ++order) {
+        for (const signed char joint : joints) expect_tapered_covered(back_step, widths, joint);
+        std::reverse(back_step.begin(), back_step.end());
+        std::reverse(widths.begin(), widths.end());
+    }
+}
+
 // A brush on whole pixels, its steps shorter than its width: where the cores of a piece cross,
 // its inner corner lies on the short segment's far core line, which passes through pixel
 // centres and meets the next piece there. Nothing may crack open along it.
