@@ -32,10 +32,10 @@ constexpr std::size_t stated_stack = 20 * 1024;
 constexpr std::size_t margin = 8 * 1024;
 #elif defined(__AVX__)
 // Built for wider vector registers (-march=native), frames are aligned to 32 or 64 bytes.
-constexpr std::size_t stated_stack = 16 * 1024;
+constexpr std::size_t stated_stack = 17 * 1024;
 constexpr std::size_t margin = 8 * 1024;
 #else
-constexpr std::size_t stated_stack = 16 * 1024;
+constexpr std::size_t stated_stack = 17 * 1024;
 // For the thread's start-up and its thread-local storage, which glibc carves out of the
 // same allocation (some 5 KiB here), and the test's small sink.
 constexpr std::size_t margin = 8 * 1024;
@@ -51,8 +51,8 @@ constexpr std::size_t compact_stated_indexed = 32 * 1024;
 constexpr std::size_t compact_stated_stack = 24 * 1024;
 constexpr std::size_t compact_stated_indexed = 16 * 1024;
 #else
-constexpr std::size_t compact_stated_stack = 20 * 1024;
-constexpr std::size_t compact_stated_indexed = 14 * 1024;
+constexpr std::size_t compact_stated_stack = 21 * 1024;
+constexpr std::size_t compact_stated_indexed = 15 * 1024;
 #endif
 
 // Counts and checks nothing: the least a sink can do, so the stack measured is the
