@@ -583,7 +583,14 @@ void rim_joint(vertex_array_holder& holder, vertex_array_holder& scratch, const 
         break;
     }
     case LJ_bevel:
-        push_rim(holder, k.U1, k.D1, k.U2, k.D2, c1, c1, c1, c1);
+        // An arriving hairline along an axis has no fade: its fade corner is its core corner
+        // with alpha 0, and the band's diagonal from there would fade the bevel out from the
+        // hard core's very corner, a notch at the joint where that corner lies on a pixel
+        // centre. The band is then split along its other diagonal, from the opaque corner.
+        if (k.U2.x == k.U1.x && k.U2.y == k.U1.y)
+            push_rim(holder, k.D1, k.U1, k.D2, k.U2, c1, c1, c1, c1);
+        else
+            push_rim(holder, k.U1, k.D1, k.U2, k.D2, c1, c1, c1, c1);
         break;
     case LJ_round: {
         vertex_array_holder& arc = scratch.reset(GL_TRIANGLE_STRIP);

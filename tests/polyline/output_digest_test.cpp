@@ -331,13 +331,13 @@ constexpr bool on_32_bit_x86 = sizeof(void*) == 4;
 // The output of the tessellator as it was before it was made faster (with the tapered-joint
 // and cap mends that came after it measured on that code too).
 const expected_family expected_families[] = {
-    {family::long_segments, 6000, 9, 0xdc9b8fe9390b9817u, 0xc254a1c6e7e56b5au, 0, 0},
-    {family::short_segments, 6000, 9, 0xde8d9002b8da8adbu, 0xa9e4c9d360ab7d35u, 0, 0},
-    {family::mixed, 6000, 12, 0x710da91341ddaa75u, 0x2213764928b0c12fu, 0, 0},
-    {family::reversal, 6000, 6, 0x347448696bb40286u, 0x7353f62131a05e61u, 0xbc889440141cebf0u, 0xbb676a9751aca09cu},
-    {family::near_reversal, 6000, 6, 0x17256c01edc3860au, 0x632b4eedc38840f5u, 0, 0},
-    {family::zigzag, 6000, 9, 0x4b1cd573bab5bc6eu, 0xd509a3313d02bbe1u, 0, 0},
-    {family::coincident, 6000, 9, 0x4e8203fd3a43ba98u, 0x860a6c07051ca121u, 0, 0},
+    {family::long_segments, 6000, 9, 0x4e51d14662cf1923u, 0xc254a1c6e7e56b5au, 0, 0},
+    {family::short_segments, 6000, 9, 0xfaa61226ec9a077du, 0x687e0f8eff1f6e70u, 0, 0},
+    {family::mixed, 6000, 12, 0x1b1ed48f98339291u, 0x2213764928b0c12fu, 0, 0},
+    {family::reversal, 6000, 6, 0x2af7e80bb3027aaau, 0x7353f62131a05e61u, 0x42a6bb172ea7417cu, 0xbb676a9751aca09cu},
+    {family::near_reversal, 6000, 6, 0xdaf68f00bcd8ee1eu, 0xe92c4dcf5b5b4e45u, 0, 0},
+    {family::zigzag, 6000, 9, 0x3b37d30c8e95e64au, 0x3af5abfef93e996eu, 0, 0},
+    {family::coincident, 6000, 9, 0x0b10072f9b14da88u, 0x7b956c2ccb1f54d4u, 0, 0},
     // Lines with repeated points are drawn without them since they were measured: 3,955 of
     // the coincident family's lines changed, no other. Exact reversals are drawn as their
     // two arms: 1 line of the reversal family, 3 of the near reversals, 4 zigzags and 1
@@ -381,10 +381,14 @@ const expected_family expected_families[] = {
     // beyond the crossing by the long segment's own fade vector, not the joint's: 6
     // long-segment, 1,092 short-segment, 941 mixed, 115 reversal, 66 near-reversal, 255 zigzag,
     // 213 coincident and 2 gaps lines changed (each one with such a joint, counted line by
-    // line), and the long walks.
+    // line), and the long walks. A bevel's rim after an arriving hairline along an axis, whose
+    // fade corner is its core corner, is split along the diagonal from the opaque corner: 50
+    // long-segment, 49 short-segment, 73 mixed, 31 reversal, 22 near-reversal, 2 zigzag, 54
+    // coincident and 16 gaps lines changed in the direct path (counted line by line); the long
+    // walks stay the same.
     // Closed lines broken by a gap keep their closing segment since they were measured;
     // every other line of the family was checked to draw the same bits as before.
-    {family::gaps, 6000, 9, 0x60a6c8e4d73e93b3u, 0xe95eb13bba02459au, 0, 0},
+    {family::gaps, 6000, 9, 0xa2364ab05a385e7bu, 0xe95eb13bba02459au, 0, 0},
 };
 const digests expected_long_walks = {0xf2293ec4eafdc107u, 0x1db114d845d9b6f5u};
 const std::uint64_t expected_holder_sequences = 0x5383be11bf195649u;

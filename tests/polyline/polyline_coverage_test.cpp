@@ -714,3 +714,30 @@ TEST(PolylineCoverage, AShortDipsCrossedCoresKeepTheInnerRimWithinItsFade) {
             });
         }
 }
+
+// A hairline along an axis has a hard core and no fade, so at a bevel its fade corner is its
+// core corner. Arriving at a turn onto a slanted segment, the bevel beyond that corner carries
+// the core's alpha into the leaving segment's fade: at a gentle turn, the pixel centres just
+// past the corner on the core's outer edge keep at least three tenths of the core's alpha
+// beside them. Faded out from the corner itself they kept a quarter or less, down to a
+// twentieth (a plotted curve's flat top, on a whole coordinate, lost a pixel at its end).
+TEST(PolylineCoverage, AHairlineIntoABevelKeepsItsHardCornerAtTheJoint) {
+    for (const double width : {0.5, 0.8, 1.0})
+        for (const int turn : {-27, -15, 15, 27})
+            for (const double past : {0.05, 0.15}) {
+                const double a = turn * pi / 180;
+                const Vec2 P0{100, 300}, P1{200.5 - past, 300}, P2{P1.x + 80 * std::cos(a), P1.y + 80 * std::sin(a)};
+                polyline_opt opt{};
+                opt.joint_style = LJ_bevel;
+                triangle_batch batch;
+                const std::vector<Vec2> points{P0, P1, P2};
+                polyline(batch, points.data(), points.size(), Color{0, 0, 0, 1}, width, &opt);
+                coverage cover(90, 280, 290, 380);
+                cover.add(batch);
+                // The core's outer edge lies on the row of pixel centres half a pixel outside the
+                // turn; the centre at x 200.5 is `past` beyond the joint.
+                const int row = turn > 0 ? 299 : 300;
+                SCOPED_TRACE(describe(line_case{points, width, opt}));
+                EXPECT_GT(cover.alpha(200, row), 0.3 * cover.alpha(190, row));
+            }
+}
