@@ -331,11 +331,11 @@ constexpr bool on_32_bit_x86 = sizeof(void*) == 4;
 // The output of the tessellator as it was before it was made faster (with the tapered-joint
 // and cap mends that came after it measured on that code too).
 const expected_family expected_families[] = {
-    {family::long_segments, 6000, 9, 0xdc9b8fe9390b9817u, 0xc254a1c6e7e56b5au, 0, 0},
-    {family::short_segments, 6000, 9, 0xde8d9002b8da8adbu, 0xa9e4c9d360ab7d35u, 0, 0},
-    {family::mixed, 6000, 12, 0x710da91341ddaa75u, 0x2213764928b0c12fu, 0, 0},
+    {family::long_segments, 6000, 9, 0xe9fac0b45398f226u, 0xe2cc0e70b4343a80u, 0, 0},
+    {family::short_segments, 6000, 9, 0x2a18818ca01b5bedu, 0x5d1b5be2d18a6501u, 0, 0},
+    {family::mixed, 6000, 12, 0x18b5870f030c649fu, 0x2bc72c78526f7064u, 0, 0},
     {family::reversal, 6000, 6, 0x347448696bb40286u, 0x7353f62131a05e61u, 0xbc889440141cebf0u, 0xbb676a9751aca09cu},
-    {family::near_reversal, 6000, 6, 0x17256c01edc3860au, 0x632b4eedc38840f5u, 0, 0},
+    {family::near_reversal, 6000, 6, 0x0427bf117a32bac3u, 0x35f7ba5013d05b01u, 0, 0},
     {family::zigzag, 6000, 9, 0x4b1cd573bab5bc6eu, 0xd509a3313d02bbe1u, 0, 0},
     {family::coincident, 6000, 9, 0x4e8203fd3a43ba98u, 0x860a6c07051ca121u, 0, 0},
     // Lines with repeated points are drawn without them since they were measured: 3,955 of
@@ -381,7 +381,10 @@ const expected_family expected_families[] = {
     // beyond the crossing by the long segment's own fade vector, not the joint's: 6
     // long-segment, 1,092 short-segment, 941 mixed, 115 reversal, 66 near-reversal, 255 zigzag,
     // 213 coincident and 2 gaps lines changed (each one with such a joint, counted line by
-    // line), and the long walks.
+    // line), and the long walks. A miter onto a last step shorter than its fading cap but
+    // longer than half of it keeps the tip the line's own points give, where the long
+    // segment's corner had made it a bevel: 1 long-segment, 11 short-segment, 6 mixed and 1
+    // near-reversal line changed (counted line by line), no other, and not the long walks.
     // Closed lines broken by a gap keep their closing segment since they were measured;
     // every other line of the family was checked to draw the same bits as before.
     {family::gaps, 6000, 9, 0x60a6c8e4d73e93b3u, 0xe95eb13bba02459au, 0, 0},
