@@ -519,13 +519,60 @@ void orient_joint(const piece_frame& f, _st_polyline* rec) {
     keep_tip_beside_the_core_edges(rec[1], f.cos_theta);
 }
 
+// A fading cap's visible end lies half its length in from the end point: a last step
+// shorter than that turns nothing that shows.
+inline bool visible_turn(const Point& P1, const Point& P2, const Point& cap) {
+    const Point step = P2 - P1;
+    return step.x * step.x + step.y * step.y > 0.25 * (cap.x * cap.x + cap.y * cap.y);
+}
+
+// The short last segment's core runs back, so the turn the anchoring saw is the line's turn
+// reversed: a sharp turn seen as a gentle one, on the other side. A pen at rest turns back
+// sharply in a step of a pixel, and the stroke there has a miter tip some widths long on the
+// side away from the short step; the long segment's own corner there, taken as the tip, drew
+// a bevel and left the whole tip undrawn. The tip is where the two segments' outer core edges
+// meet, the segments taken between the line's own points; the inner corner stays the long
+// segment's own (the tip mirrored would lie widths out on the inner side). The arriving
+// vectors face the line's outer side by now, turned to face as its far end's do; the leaving
+// ones faced away from a core end behind the joint, and are turned to the outer side with the
+// last record's. Where the arriving ones do not face out, or the line's turn is past the
+// miter limit, the bevel stays; so it does where the short core ends on the joint point and
+// the leaving vectors have no direction of their own.
+[[gnu::cold, gnu::noinline]] void miter_tip_of_the_points(const Vec2* points, double miter_switch_cos,
+                                                          double fade_ratio, _st_polyline& joint,
+                                                          _st_polyline& last) {
+    const Point P0(points[0]), P1(points[1]), P2(points[2]);
+    const Point u = P1 - P0, v = P2 - P1;
+    // The outer side is the one the line does not turn to, for both segments alike.
+    const double side = u.x * v.y - u.y * v.x;
+    if (!((u.x * joint.T_in.y - u.y * joint.T_in.x) * side < 0)) return;
+    const double lu = std::sqrt(u.x * u.x + u.y * u.y), lv = std::sqrt(v.x * v.x + v.y * v.y);
+    if (!(lu > 0 && lv > 0) || -(u.x * v.x + u.y * v.y) / (lu * lv) >= miter_switch_cos) return;
+    const bool turn = (v.x * joint.T.y - v.y * joint.T.x) * side > 0;
+    const Point L = turn ? -joint.T : joint.T;
+    Point Q;
+    if (Point::intersect(P0 + joint.T_in, P1 + joint.T_in, P2 + L, P1 + L, Q, nullptr, nullptr) == 0) return;
+    if (turn) {
+        joint.T.opposite();
+        joint.R.opposite();
+        last.T.opposite();
+        last.R.opposite();
+    }
+    joint.cut_core = P1 - joint.T_in;
+    joint.cut_fade = joint.cut_core - joint.R_in;
+    joint.inner_crossed = true;
+    joint.joint_T = Q - P1;
+    joint.joint_R = joint.joint_T * fade_ratio;
+}
+
 // An end segment shorter than its cap: its core ends behind the joint, so the core's own
 // direction runs back along the segment and the piece looks like a sharp turn that the line
 // does not make. The joint's corners taken from that turn put the inner corner at the joint
 // point, or the mirrored miter tip beyond the long segment's inner edge, and the long
 // segment loses a wedge of its inner half along its whole length. The long segment keeps
 // its own inner core corner there instead: the joint's corner vectors are its thickness and
-// fade vectors at the joint (so a miter's tip is its outer corner, and the miter a bevel),
+// fade vectors at the joint (so a miter's tip is its outer corner, and the miter a bevel,
+// unless the last step turns visibly: see miter_tip_of_the_points),
 // and the short segment's few triangles lie within its cap's reach of the joint.
 // Only a piece with a cap has a core end apart from its end point; it is the only one asked,
 // once its records are complete. `ends` are where the caps end, the cores ending short of
@@ -536,8 +583,9 @@ void orient_joint(const piece_frame& f, _st_polyline* rec) {
 // rims would then twist across the line, a wedge missing along its whole length. They are
 // turned to face as the far end's do.
 [[gnu::noinline]] void keep_long_segment_corner(const Vec2* points, const Vec2* ends, const Point& cap_start,
-                                                const Point& cap_end, bool straight, const _st_polyline& first,
-                                                _st_polyline& joint) {
+                                                const Point& cap_end, bool straight, double miter_switch_cos,
+                                                double fade_ratio, const _st_polyline& first, _st_polyline& joint,
+                                                _st_polyline& last) {
     const Point P1(points[1]);
     const bool first_short = core_runs_back(P1, Point(points[0]), Point(ends[0]) - cap_start);
     const bool last_short = core_runs_back(P1, Point(points[2]), Point(ends[2]) - cap_end);
@@ -549,6 +597,9 @@ void orient_joint(const piece_frame& f, _st_polyline* rec) {
     if (!straight) {
         joint.joint_T = last_short ? joint.T_in : joint.T;
         joint.joint_R = last_short ? joint.R_in : joint.R;
+        if (last_short && joint.joint == LJ_miter && !(Point(ends[2]) - cap_end - P1).is_zero() &&
+            visible_turn(P1, Point(points[2]), cap_end))
+            miter_tip_of_the_points(points, miter_switch_cos, fade_ratio, joint, last);
     }
     // The crossings were found against the short segment's inner edges, which that turn put
     // on the wrong side: there is nothing to cut.
@@ -696,7 +747,9 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
     ends[0] = end_first.vec();
     ends[1] = points[1];
     ends[2] = end_last.vec();
-    if (cap_first || cap_last) keep_long_segment_corner(points, ends, cap_start, cap_end, f.near_straight, rec[0], rec[1]);
+    if (cap_first || cap_last)
+        keep_long_segment_corner(points, ends, cap_start, cap_end, f.near_straight, line.miter_switch_cos(),
+                                 f.r1 / f.t1, rec[0], rec[1], rec[2]);
     return true;
 }
 

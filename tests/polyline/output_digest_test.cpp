@@ -331,11 +331,11 @@ constexpr bool on_32_bit_x86 = sizeof(void*) == 4;
 // The output of the tessellator as it was before it was made faster (with the tapered-joint
 // and cap mends that came after it measured on that code too).
 const expected_family expected_families[] = {
-    {family::long_segments, 6000, 9, 0x4e51d14662cf1923u, 0xc254a1c6e7e56b5au, 0, 0},
-    {family::short_segments, 6000, 9, 0xfaa61226ec9a077du, 0x687e0f8eff1f6e70u, 0, 0},
-    {family::mixed, 6000, 12, 0x1b1ed48f98339291u, 0x2213764928b0c12fu, 0, 0},
+    {family::long_segments, 6000, 9, 0x7bc1ce91decc46cau, 0xe2cc0e70b4343a80u, 0, 0},
+    {family::short_segments, 6000, 9, 0xd0eac19dca9e6293u, 0xa9a0c303c7107b98u, 0, 0},
+    {family::mixed, 6000, 12, 0xb5296f231ab1c463u, 0x2bc72c78526f7064u, 0, 0},
     {family::reversal, 6000, 6, 0x2af7e80bb3027aaau, 0x7353f62131a05e61u, 0x42a6bb172ea7417cu, 0xbb676a9751aca09cu},
-    {family::near_reversal, 6000, 6, 0xdaf68f00bcd8ee1eu, 0xe92c4dcf5b5b4e45u, 0, 0},
+    {family::near_reversal, 6000, 6, 0xef39d280914ba6a7u, 0xc568845ce12f8029u, 0, 0},
     {family::zigzag, 6000, 9, 0x3b37d30c8e95e64au, 0x3af5abfef93e996eu, 0, 0},
     {family::coincident, 6000, 9, 0x0b10072f9b14da88u, 0x7b956c2ccb1f54d4u, 0, 0},
     // Lines with repeated points are drawn without them since they were measured: 3,955 of
@@ -381,11 +381,14 @@ const expected_family expected_families[] = {
     // beyond the crossing by the long segment's own fade vector, not the joint's: 6
     // long-segment, 1,092 short-segment, 941 mixed, 115 reversal, 66 near-reversal, 255 zigzag,
     // 213 coincident and 2 gaps lines changed (each one with such a joint, counted line by
-    // line), and the long walks. A bevel's rim after an arriving hairline along an axis, whose
-    // fade corner is its core corner, is split along the diagonal from the opaque corner: 50
+    // line), and the long walks. A bevel's rim after an arriving hairline along an axis, whose fade
+    // corner is its core corner, is split along the diagonal from the opaque corner: 50
     // long-segment, 49 short-segment, 73 mixed, 31 reversal, 22 near-reversal, 2 zigzag, 54
     // coincident and 16 gaps lines changed in the direct path (counted line by line); the long
-    // walks stay the same.
+    // walks stay the same. A miter onto a last step shorter than its fading cap but longer than half
+    // of it keeps the tip the line's own points give, where the long segment's corner had made it a
+    // bevel: 1 long-segment, 11 short-segment, 6 mixed and 1 near-reversal line changed (counted
+    // line by line), no other, and not the long walks.
     // Closed lines broken by a gap keep their closing segment since they were measured;
     // every other line of the family was checked to draw the same bits as before.
     {family::gaps, 6000, 9, 0xa2364ab05a385e7bu, 0xe95eb13bba02459au, 0, 0},

@@ -328,6 +328,59 @@ TEST(PolylineCoverage, EndSegmentsShorterThanTheirCapLeaveTheLongSegmentWhole) {
             }
 }
 
+// A pen at rest: the line turns back sharply at its last joint onto a step of less than a
+// pixel, shorter than its fading cap, so the step's core runs back past the joint and the
+// turn looks gentle and on the other side. The stroke has a miter tip there, some 40 px
+// long and well inside the limit; it is drawn to its point, and nothing beyond it.
+TEST(PolylineCoverage, ASharpTurnOntoAStepShorterThanItsCapKeepsTheMiterTip) {
+    const std::vector<Vec2> pen = {{20.154338597561846, 19.448424341947213},
+                                   {20.029435164291506, 20.062356830192495},
+                                   {20.118407228918496, 19.558475138049793},
+                                   {19.76709022217565, 20.400509170981806}};
+    const double width = 9.4497609802616189, half = width / 2;
+    polyline_opt opt{};
+    opt.joint_style = LJ_miter;
+    triangle_batch batch;
+    polyline(batch, pen.data(), pen.size(), Color{0.2f, 0.3f, 0.9f, 1.0f}, width, &opt);
+
+    // The ideal tip: the two segments' outer edges at the joint, meeting at Q.
+    const Point P(pen[2]);
+    Point u = P - Point(pen[1]), v = Point(pen[3]) - P;
+    u.normalize();
+    v.normalize();
+    Point bisector = u - v;
+    bisector.normalize();
+    Point nu(-u.y, u.x), nv(-v.y, v.x);
+    if (nu.x * bisector.x + nu.y * bisector.y < 0) nu = -nu;
+    if (nv.x * bisector.x + nv.y * bisector.y < 0) nv = -nv;
+    const double sin_half = nu.x * bisector.x + nu.y * bisector.y;
+    const double reach = half / sin_half;
+    ASSERT_GT(reach, 4 * width);
+    const Point Q = P + bisector * reach;
+
+    coverage cover(Q.x - reach - 8, Q.y - reach - 8, Q.x + reach + 8, Q.y + reach + 8);
+    cover.add(batch);
+    int holes = 0, strays = 0, inside = 0;
+    std::string first_hole, first_stray;
+    cover.for_each_centre([&](int x, int y, const Point& V) {
+        const Point d = V - P;
+        const double along = d.x * bisector.x + d.y * bisector.y;
+        // Signed distances inside the tip's two outer edges, which run through P + n * half.
+        const double in_u = half - (d.x * nu.x + d.y * nu.y), in_v = half - (d.x * nv.x + d.y * nv.y);
+        const double a = cover.alpha(x, y);
+        char at[64];
+        std::snprintf(at, sizeof at, "(%d, %d) alpha %.3f", x, y, a);
+        if (along > half + 1 && in_u >= 1 && in_v >= 1) {
+            ++inside;
+            if (a < 0.75 && holes++ == 0) first_hole = at;
+        }
+        if (along > reach + 3 && a > 0.01 && strays++ == 0) first_stray = at;
+    });
+    EXPECT_GT(inside, 40);
+    EXPECT_EQ(holes, 0) << "centres inside the miter tip left open, the first at " << first_hole;
+    EXPECT_EQ(strays, 0) << "centres beyond the tip drawn on, the first at " << first_stray;
+}
+
 // Lines whose width changes at a turn, as a pressure brush draws them: along each segment the
 // core's half width runs from one end's t to the other's. Centres within that less half a
 // pixel are opaque (a pixel or two short of the line's ends), and with bevel and round
