@@ -115,6 +115,19 @@ struct line_case {
     bool reverses = false;
 };
 
+// A line of one colour and width drawn into a batch, and what it covers of the window-pixel
+// rectangle x0, y0, x1, y1.
+struct window {
+    double x0, y0, x1, y1;
+};
+coverage drawn_over(const std::vector<Vec2>& points, double width, const polyline_opt& opt, const window& w) {
+    triangle_batch batch;
+    polyline(batch, points.data(), points.size(), Color{0.2f, 0.3f, 0.9f, 1.0f}, width, &opt);
+    coverage cover(w.x0, w.y0, w.x1, w.y1);
+    cover.add(batch);
+    return cover;
+}
+
 std::string describe(const line_case& c) {
     std::string s = "joint " + std::to_string(c.opt.joint_style) + " width " + std::to_string(c.width) +
                     (c.opt.closed ? " closed:" : ":");
@@ -465,17 +478,29 @@ TEST(PolylineCoverage, SegmentsShorterThanTheWidthDrawNothingInsideTheTurnBeyond
 
 // A pressure brush's jitter steps back a fraction of a pixel at a sharp turn, between two
 // long steps, and the width changes there: the back-step's halves are far shorter than the
-// line is wide, and no far line of theirs crosses the long segment's inner edge. The long
-// segment's core is whole up to the joint on its inner side, in either order along the line.
+// line is wide. The long segment's core is whole up to the joint on its inner side, in
+// either order along the line: where no far line of the back-step's crosses the long
+// segment's inner edge, and (the same back-step with the next step's point kept, the piece
+// ending halfway along that step) where the short core's far fade line crosses the long
+// segment's inner fade edge and the inner corner, the mirrored miter tip, still lies beyond
+// both far ends.
 TEST(PolylineCoverage, ABackStepOfAFractionOfAPixelLeavesTheLongSegmentsCoreWhole) {
-    std::vector<Vec2> back_step = {{293.196, 320.523}, {304.096, 316.178}, {314.709, 311.947},
-                                   {313.912, 311.637}, {323.432, 308.176}};
-    std::vector<double> widths = {10.51, 13.06, 15.33, 13.97, 15.53};
-    for (int order = 0; order < 2; ++order) {
-        for (const signed char joint : joints) expect_tapered_covered(back_step, widths, joint);
-        std::reverse(back_step.begin(), back_step.end());
-        std::reverse(widths.begin(), widths.end());
-    }
+    struct tapered_line {
+        std::vector<Vec2> points;
+        std::vector<double> widths;
+    };
+    const tapered_line back_steps[] = {
+        {{{293.196, 320.523}, {304.096, 316.178}, {314.709, 311.947}, {313.912, 311.637}, {323.432, 308.176}},
+         {10.51, 13.06, 15.33, 13.97, 15.53}},
+        {{{304.0958, 316.1781}, {314.7095, 311.9473}, {313.9117, 311.6366}, {323.4319, 308.1763}, {334.3496, 305.3389}},
+         {13.06, 15.33, 13.97, 15.53, 17.85}},
+    };
+    for (tapered_line l : back_steps)
+        for (int order = 0; order < 2; ++order) {
+            for (const signed char joint : joints) expect_tapered_covered(l.points, l.widths, joint);
+            std::reverse(l.points.begin(), l.points.end());
+            std::reverse(l.widths.begin(), l.widths.end());
+        }
 }
 
 // A GPS track turning back in two right-angled turns, its fixes about a width apart: at the
@@ -488,21 +513,6 @@ TEST(PolylineCoverage, AUTurnOfTwoRightAnglesDrawsNothingBeyondItsOuterEdge) {
         polyline_opt opt{};
         opt.joint_style = joint;
         expect_covered(line_case{track, 7.0, opt});
-    }
-}
-
-// The same back-step with the next step's point kept: the piece now ends halfway along that
-// step, the short core's far fade line crosses the long segment's inner fade edge, and the
-// inner corner, the mirrored miter tip, lies beyond both far ends as before. The long core
-// stays whole beside the joint.
-TEST(PolylineCoverage, ABackStepWhoseFadeEdgesCrossLeavesTheLongSegmentsCoreWhole) {
-    std::vector<Vec2> back_step = {{304.0958, 316.1781}, {314.7095, 311.9473}, {313.9117, 311.6366},
-                                   {323.4319, 308.1763}, {334.3496, 305.3389}};
-    std::vector<double> widths = {13.06, 15.33, 13.97, 15.53, 17.85};
-    for (int order = 0; order < 2; ++order) {
-        for (const signed char joint : joints) expect_tapered_covered(back_step, widths, joint);
-        std::reverse(back_step.begin(), back_step.end());
-        std::reverse(widths.begin(), widths.end());
     }
 }
 
@@ -544,10 +554,7 @@ TEST(PolylineCoverage, AOnePixelEndStepWithAFadingCapLeavesTheLongSegmentItsInk)
     const Vec2 far{100, 100}, joint{160, 130};
     const Vec2 steps[] = {{161, 130}, {160, 131}, {160, 129}, {159, 130}};
     const auto column_sums = [](const std::vector<Vec2>& points, double width, const polyline_opt& opt) {
-        triangle_batch batch;
-        polyline(batch, points.data(), points.size(), Color{0.2f, 0.3f, 0.9f, 1.0f}, width, &opt);
-        coverage cover(90, 90, 170, 140);
-        cover.add(batch);
+        const coverage cover = drawn_over(points, width, opt, {90, 90, 170, 140});
         std::vector<double> sums;
         for (int x = 106; x < 154; ++x) {
             double sum = 0;
@@ -601,10 +608,7 @@ TEST(PolylineCoverage, AStraightThinEdgeAfterAGentlyRoundedCornerIsDrawnWhole) {
                         opt.joint_style = LJ_round;
                         opt.cap = LC_butt;
                         SCOPED_TRACE(describe(line_case{points, width, opt}));
-                        triangle_batch batch;
-                        polyline(batch, points.data(), points.size(), Color{0.2f, 0.3f, 0.9f, 1.0f}, width, &opt);
-                        coverage cover(edge_x - 80, 0, edge_x + 80, 240);
-                        cover.add(batch);
+                        const coverage cover = drawn_over(points, width, opt, {edge_x - 80, 0, edge_x + 80, 240});
                         int faint = 0;
                         std::string first;
                         for (int y = 95; y < 225; ++y) {
@@ -635,10 +639,7 @@ TEST(PolylineCoverage, SharpMitersEndAtTheirPointWithoutAWhisker) {
                 polyline_opt opt{};
                 opt.joint_style = LJ_miter;
                 SCOPED_TRACE(describe(line_case{points, width, opt}));
-                triangle_batch batch;
-                polyline(batch, points.data(), points.size(), Color{0.2f, 0.3f, 0.9f, 1.0f}, width, &opt);
-                coverage cover(120, 120, 280, 280);
-                cover.add(batch);
+                const coverage cover = drawn_over(points, width, opt, {120, 120, 280, 280});
                 // The tip points away from the arms.
                 const Point out(-std::cos(bisector), -std::sin(bisector));
                 const width_t_r tr = line_t_r(width, opt);
@@ -713,10 +714,7 @@ TEST(PolylineCoverage, TheArmsOfAThinSpikeKeepTheirRimsBetweenThem) {
             polyline_opt opt{};
             opt.joint_style = joint;
             SCOPED_TRACE(describe(line_case{walk, width, opt}));
-            triangle_batch batch;
-            polyline(batch, walk.data(), walk.size(), Color{0.2f, 0.3f, 0.9f, 1.0f}, width, &opt);
-            coverage cover(25, 155, 40, 175);
-            cover.add(batch);
+            const coverage cover = drawn_over(walk, width, opt, {25, 155, 40, 175});
             int checked = 0;
             cover.for_each_centre([&](int x, int y, const Point& c) {
                 // From a pixel below the tip to the pieces' ends halfway along the arms.
@@ -750,10 +748,7 @@ TEST(PolylineCoverage, AShortDipsCrossedCoresKeepTheInnerRimWithinItsFade) {
             polyline_opt opt{};
             opt.joint_style = joint;
             SCOPED_TRACE(describe(line_case{dip, width, opt}));
-            triangle_batch batch;
-            polyline(batch, dip.data(), dip.size(), Color{0.2f, 0.3f, 0.9f, 1.0f}, width, &opt);
-            coverage cover(200, 40, 232, 72);
-            cover.add(batch);
+            const coverage cover = drawn_over(dip, width, opt, {200, 40, 232, 72});
             cover.for_each_centre([&](int x, int y, const Point& c) {
                 double nearest = 1e300;
                 for (std::size_t i = 0; i + 1 < dip.size(); ++i) {
