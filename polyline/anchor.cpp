@@ -537,29 +537,50 @@ inline bool visible_turn(const Point& P1, const Point& P2, const Point& cap) {
 // ones faced away from a core end behind the joint, and are turned to the outer side with the
 // last record's. Where the arriving ones do not face out, or the line's turn is past the
 // miter limit, the bevel stays; so it does where the short core ends on the joint point and
-// the leaving vectors have no direction of their own.
-[[gnu::cold, gnu::noinline]] void miter_tip_of_the_points(const Vec2* points, double miter_switch_cos,
-                                                          double fade_ratio, _st_polyline& joint,
+// the leaving vectors have no direction of their own. A short first step is the same joint
+// drawn backwards, its tip as long and as undrawn: the roles of the two segments swap.
+[[gnu::cold, gnu::noinline]] void miter_tip_of_the_points(const Vec2* points, bool first_short,
+                                                          double miter_switch_cos, double fade_ratio,
+                                                          _st_polyline& first, _st_polyline& joint,
                                                           _st_polyline& last) {
-    const Point P0(points[0]), P1(points[1]), P2(points[2]);
+    // Where the short step is the first, the same tip is found on the line taken backwards:
+    // from the long segment's far point, its vectors the leaving ones, the first record's the
+    // short step's end.
+    const Point P0(points[first_short ? 2 : 0]), P1(points[1]), P2(points[first_short ? 0 : 2]);
+    Point& long_T = first_short ? joint.T : joint.T_in;
+    Point& long_R = first_short ? joint.R : joint.R_in;
+    _st_polyline& short_end = first_short ? first : last;
+    Point& short_T = first_short ? joint.T_in : joint.T;
+    Point& short_R = first_short ? joint.R_in : joint.R;
     const Point u = P1 - P0, v = P2 - P1;
     // The outer side is the one the line does not turn to, for both segments alike.
     const double side = u.x * v.y - u.y * v.x;
-    if (!((u.x * joint.T_in.y - u.y * joint.T_in.x) * side < 0)) return;
+    // A long leaving segment's vectors were turned against the first record's, which the short
+    // core running back leaves facing either way: the whole long segment, its last record with
+    // it, may be turned to the outer side. Long arriving vectors face as their far end's do.
+    const bool long_turn = first_short && (u.x * long_T.y - u.y * long_T.x) * side > 0;
+    const Point O = long_turn ? -long_T : long_T;
+    if (!((u.x * O.y - u.y * O.x) * side < 0)) return;
     const double lu = std::sqrt(u.x * u.x + u.y * u.y), lv = std::sqrt(v.x * v.x + v.y * v.y);
     if (!(lu > 0 && lv > 0) || -(u.x * v.x + u.y * v.y) / (lu * lv) >= miter_switch_cos) return;
-    const bool turn = (v.x * joint.T.y - v.y * joint.T.x) * side > 0;
-    const Point L = turn ? -joint.T : joint.T;
+    const bool turn = (v.x * short_T.y - v.y * short_T.x) * side > 0;
+    const Point L = turn ? -short_T : short_T;
     Point Q;
-    if (Point::intersect(P0 + joint.T_in, P1 + joint.T_in, P2 + L, P1 + L, Q, nullptr, nullptr) == 0) return;
-    if (turn) {
-        joint.T.opposite();
-        joint.R.opposite();
+    if (Point::intersect(P0 + O, P1 + O, P2 + L, P1 + L, Q, nullptr, nullptr) == 0) return;
+    if (long_turn) {
+        long_T.opposite();
+        long_R.opposite();
         last.T.opposite();
         last.R.opposite();
     }
-    joint.cut_core = P1 - joint.T_in;
-    joint.cut_fade = joint.cut_core - joint.R_in;
+    if (turn) {
+        short_T.opposite();
+        short_R.opposite();
+        short_end.T.opposite();
+        short_end.R.opposite();
+    }
+    joint.cut_core = P1 - long_T;
+    joint.cut_fade = joint.cut_core - long_R;
     joint.inner_crossed = true;
     joint.joint_T = Q - P1;
     joint.joint_R = joint.joint_T * fade_ratio;
@@ -572,7 +593,7 @@ inline bool visible_turn(const Point& P1, const Point& P2, const Point& cap) {
 // segment loses a wedge of its inner half along its whole length. The long segment keeps
 // its own inner core corner there instead: the joint's corner vectors are its thickness and
 // fade vectors at the joint (so a miter's tip is its outer corner, and the miter a bevel,
-// unless the last step turns visibly: see miter_tip_of_the_points),
+// unless the short step turns visibly: see miter_tip_of_the_points),
 // and the short segment's few triangles lie within its cap's reach of the joint.
 // Only a piece with a cap has a core end apart from its end point; it is the only one asked,
 // once its records are complete. `ends` are where the caps end, the cores ending short of
@@ -584,7 +605,7 @@ inline bool visible_turn(const Point& P1, const Point& P2, const Point& cap) {
 // turned to face as the far end's do.
 [[gnu::noinline]] void keep_long_segment_corner(const Vec2* points, const Vec2* ends, const Point& cap_start,
                                                 const Point& cap_end, bool straight, double miter_switch_cos,
-                                                double fade_ratio, const _st_polyline& first, _st_polyline& joint,
+                                                double fade_ratio, _st_polyline& first, _st_polyline& joint,
                                                 _st_polyline& last) {
     const Point P1(points[1]);
     const bool first_short = core_runs_back(P1, Point(points[0]), Point(ends[0]) - cap_start);
@@ -597,9 +618,11 @@ inline bool visible_turn(const Point& P1, const Point& P2, const Point& cap) {
     if (!straight) {
         joint.joint_T = last_short ? joint.T_in : joint.T;
         joint.joint_R = last_short ? joint.R_in : joint.R;
-        if (last_short && joint.joint == LJ_miter && !(Point(ends[2]) - cap_end - P1).is_zero() &&
-            visible_turn(P1, Point(points[2]), cap_end))
-            miter_tip_of_the_points(points, miter_switch_cos, fade_ratio, joint, last);
+        const Point& short_cap = last_short ? cap_end : cap_start;
+        const int far = last_short ? 2 : 0;
+        if (joint.joint == LJ_miter && !(Point(ends[far]) - short_cap - P1).is_zero() &&
+            visible_turn(P1, Point(points[far]), short_cap))
+            miter_tip_of_the_points(points, first_short, miter_switch_cos, fade_ratio, first, joint, last);
     }
     // The crossings were found against the short segment's inner edges, which that turn put
     // on the wrong side: there is nothing to cut.

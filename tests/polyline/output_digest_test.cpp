@@ -332,8 +332,8 @@ constexpr bool on_32_bit_x86 = sizeof(void*) == 4;
 // and cap mends that came after it measured on that code too).
 const expected_family expected_families[] = {
     {family::long_segments, 6000, 9, 0x7bc1ce91decc46cau, 0xe2cc0e70b4343a80u, 0, 0},
-    {family::short_segments, 6000, 9, 0xd0eac19dca9e6293u, 0xa9a0c303c7107b98u, 0, 0},
-    {family::mixed, 6000, 12, 0xb5296f231ab1c463u, 0x2bc72c78526f7064u, 0, 0},
+    {family::short_segments, 6000, 9, 0x5675d0f714193102u, 0x5e8ae0447b111bb9u, 0, 0},
+    {family::mixed, 6000, 12, 0x83299ed87e580a27u, 0xbad4afcd65a91cfeu, 0, 0},
     {family::reversal, 6000, 6, 0x2af7e80bb3027aaau, 0x7353f62131a05e61u, 0x42a6bb172ea7417cu, 0xbb676a9751aca09cu},
     {family::near_reversal, 6000, 6, 0xef39d280914ba6a7u, 0xc568845ce12f8029u, 0, 0},
     {family::zigzag, 6000, 9, 0x3b37d30c8e95e64au, 0x3af5abfef93e996eu, 0, 0},
@@ -388,7 +388,9 @@ const expected_family expected_families[] = {
     // walks stay the same. A miter onto a last step shorter than its fading cap but longer than half
     // of it keeps the tip the line's own points give, where the long segment's corner had made it a
     // bevel: 1 long-segment, 11 short-segment, 6 mixed and 1 near-reversal line changed (counted
-    // line by line), no other, and not the long walks.
+    // line by line), no other, and not the long walks. The same tip where the short step is
+    // the first: 8 short-segment and 8 mixed lines changed (counted line by line), no other,
+    // and not the long walks.
     // Closed lines broken by a gap keep their closing segment since they were measured;
     // every other line of the family was checked to draw the same bits as before.
     {family::gaps, 6000, 9, 0xa2364ab05a385e7bu, 0xe95eb13bba02459au, 0, 0},

@@ -345,11 +345,8 @@ TEST(PolylineCoverage, EndSegmentsShorterThanTheirCapLeaveTheLongSegmentWhole) {
 // pixel, shorter than its fading cap, so the step's core runs back past the joint and the
 // turn looks gentle and on the other side. The stroke has a miter tip there, some 40 px
 // long and well inside the limit; it is drawn to its point, and nothing beyond it.
-TEST(PolylineCoverage, ASharpTurnOntoAStepShorterThanItsCapKeepsTheMiterTip) {
-    const std::vector<Vec2> pen = {{20.154338597561846, 19.448424341947213},
-                                   {20.029435164291506, 20.062356830192495},
-                                   {20.118407228918496, 19.558475138049793},
-                                   {19.76709022217565, 20.400509170981806}};
+// Drawn the other way round, the short step is the first one and the same tip is asked of it.
+void expect_miter_tip_kept(const std::vector<Vec2>& pen, std::size_t joint_index) {
     const double width = 9.4497609802616189, half = width / 2;
     polyline_opt opt{};
     opt.joint_style = LJ_miter;
@@ -357,8 +354,8 @@ TEST(PolylineCoverage, ASharpTurnOntoAStepShorterThanItsCapKeepsTheMiterTip) {
     polyline(batch, pen.data(), pen.size(), Color{0.2f, 0.3f, 0.9f, 1.0f}, width, &opt);
 
     // The ideal tip: the two segments' outer edges at the joint, meeting at Q.
-    const Point P(pen[2]);
-    Point u = P - Point(pen[1]), v = Point(pen[3]) - P;
+    const Point P(pen[joint_index]);
+    Point u = P - Point(pen[joint_index - 1]), v = Point(pen[joint_index + 1]) - P;
     u.normalize();
     v.normalize();
     Point bisector = u - v;
@@ -392,6 +389,21 @@ TEST(PolylineCoverage, ASharpTurnOntoAStepShorterThanItsCapKeepsTheMiterTip) {
     EXPECT_GT(inside, 40);
     EXPECT_EQ(holes, 0) << "centres inside the miter tip left open, the first at " << first_hole;
     EXPECT_EQ(strays, 0) << "centres beyond the tip drawn on, the first at " << first_stray;
+}
+
+TEST(PolylineCoverage, ASharpTurnOntoAStepShorterThanItsCapKeepsTheMiterTip) {
+    const std::vector<Vec2> pen = {{20.154338597561846, 19.448424341947213},
+                                   {20.029435164291506, 20.062356830192495},
+                                   {20.118407228918496, 19.558475138049793},
+                                   {19.76709022217565, 20.400509170981806}};
+    {
+        SCOPED_TRACE("short last step");
+        expect_miter_tip_kept(pen, 2);
+    }
+    {
+        SCOPED_TRACE("short first step");
+        expect_miter_tip_kept({pen.rbegin(), pen.rend()}, 1);
+    }
 }
 
 // Lines whose width changes at a turn, as a pressure brush draws them: along each segment the
