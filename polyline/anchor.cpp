@@ -761,10 +761,11 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
     if (opt.joint_style == LJ_miter && f.cos_theta >= line.miter_switch_cos()) rec[1].joint = LJ_bevel;
 
     orient_joint(f, rec);
-    if (f.fades_differ && !f.near_straight) keep_tip_near_a_thin_joint(f.cos_theta, rec[1]);
-    if (f.fades_differ && !f.near_straight)
+    if (f.fades_differ && !f.near_straight) {
+        keep_tip_near_a_thin_joint(f.cos_theta, rec[1]);
         fade_corner_where_fade_edges_cross(f.P0c - f.Ta0 - f.Ra0, f.P1 - f.Ta1 - f.Ra1, f.P2c - f.Tl2 - f.Rl2,
                                            f.P1 - f.Tl1 - f.Rl1, Point(f.P1), Point(f.Ta1), rec[1]);
+    }
     if (f.near_straight) straighten(f, rec);
     last_record(f, rec);
     ends[0] = end_first.vec();

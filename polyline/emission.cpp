@@ -426,10 +426,17 @@ inline bool rims_meet(const Point& X, const Point& far_core_corner, float r) {
     return Point::distance_squared(X, far_core_corner) < reach * reach;
 }
 
-// The two triangles of such a gap, its middle Q keeping one rim's alpha there.
+// The two triangles of such a gap, meeting at its middle Q, which keeps one rim's alpha
+// there where the rims meet and fades out otherwise.
 inline void push_gap_between_the_rims(vertex_array_holder& holder, const Point& I1, const Point& X,
-                                      const Point& far_core_corner, const Point& Q, const Color& c1,
-                                      const Color& cm, const Color& c_far, float r) {
+                                      const Point& far_core_corner, const Color& c1, const Color& cm,
+                                      const Color& c_far, float r) {
+    const Point Q = Point::midpoint(X, far_core_corner);
+    if (!rims_meet(X, far_core_corner, r)) {
+        holder.push3(I1, X, Q, c1, cm, c1, false, false, true);
+        holder.push3(I1, far_core_corner, Q, c1, c_far, c1, false, false, true);
+        return;
+    }
     Color middle = c1;
     const double half = 0.5 * std::sqrt(Point::distance_squared(X, far_core_corner));
     middle.a = static_cast<float>(c1.a * (1 - half / r));
@@ -451,26 +458,10 @@ push_inner_rims(vertex_array_holder& holder, const piece_corners& k, const _st_p
     const Color& cx = joint.core_crossed ? c1 : cm;
     if (joint.crossed_next) {
         push_rim(holder, k.X, k.S3, k.Y, k.S4, cx, c0, c1, c0);
-        if (!joint.core_crossed) {
-            const Point Q = Point::midpoint(k.X, k.E3);
-            if (rims_meet(k.X, k.E3, joint.r)) {
-                push_gap_between_the_rims(holder, k.I1, k.X, k.E3, Q, c1, cm, c2, joint.r);
-            } else {
-                holder.push3(k.I1, k.X, Q, c1, cm, c1, false, false, true);
-                holder.push3(k.I1, k.E3, Q, c1, c2, c1, false, false, true);
-            }
-        }
+        if (!joint.core_crossed) push_gap_between_the_rims(holder, k.I1, k.X, k.E3, c1, cm, c2, joint.r);
     } else {
         push_rim(holder, k.X, k.E3, k.Y, k.E4, cx, c2, c1, c2);
-        if (!joint.core_crossed) {
-            const Point Q = Point::midpoint(k.X, k.S3);
-            if (rims_meet(k.X, k.S3, joint.r)) {
-                push_gap_between_the_rims(holder, k.I1, k.X, k.S3, Q, c1, cm, c0, joint.r);
-            } else {
-                holder.push3(k.I1, k.X, Q, c1, cm, c1, false, false, true);
-                holder.push3(k.I1, k.S3, Q, c1, c0, c1, false, false, true);
-            }
-        }
+        if (!joint.core_crossed) push_gap_between_the_rims(holder, k.I1, k.X, k.S3, c1, cm, c0, joint.r);
     }
 }
 
