@@ -72,6 +72,30 @@ inline std::uint32_t rgba8_direct(const float* c) {
 #endif
 }
 
+// The 8-bit colours of n vertices whose colours are one of two, told apart by their alpha.
+void two_colors_rgba8(const float* rgba, std::uint8_t* out, const detail::two_colors& two, std::size_t n) {
+    std::size_t v = 0;
+#if defined(__SSE2__)
+    // Four vertices' alphas side by side, compared at once, pick four colours.
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(two.alpha_bits));
+    const __m128i with = _mm_set1_epi32(static_cast<int>(two.with_alpha));
+    const __m128i other = _mm_set1_epi32(static_cast<int>(two.other));
+    for (; v + 4 <= n; v += 4) {
+        const float* c = rgba + 4 * v;
+        const __m128 a01 = _mm_shuffle_ps(_mm_loadu_ps(c), _mm_loadu_ps(c + 4), _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128 a23 = _mm_shuffle_ps(_mm_loadu_ps(c + 8), _mm_loadu_ps(c + 12), _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i a = _mm_castps_si128(_mm_shuffle_ps(a01, a23, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i is = _mm_cmpeq_epi32(a, alpha);
+        const __m128i k = _mm_or_si128(_mm_and_si128(is, with), _mm_andnot_si128(is, other));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * v), k);
+    }
+#endif
+    for (; v < n; ++v) {
+        const std::uint32_t k = bits_of(rgba + 4 * v + 3) == two.alpha_bits ? two.with_alpha : two.other;
+        std::memcpy(out + 4 * v, &k, sizeof k);
+    }
+}
+
 // Twice the signed area of triangle (a, b, c), in window pixels with y down: negative is
 // counter-clockwise on screen. Differences of floats and their products are formed in
 // double, so only truly flat or coincident corners come out as 0 in practice.
@@ -241,27 +265,7 @@ struct triangle_batch::recording {
         const std::size_t base = vertices;
         std::memcpy(positions + 2 * base, xy, 2 * n * sizeof(float));
         std::memcpy(colors + 4 * base, rgba, 4 * n * sizeof(float));
-        std::uint8_t* out = colors8 + 4 * base;
-        std::size_t v = 0;
-#if defined(__SSE2__)
-        // Four vertices' alphas side by side, compared at once, pick four colours.
-        const __m128i alpha = _mm_set1_epi32(static_cast<int>(two.alpha_bits));
-        const __m128i with = _mm_set1_epi32(static_cast<int>(two.with_alpha));
-        const __m128i other = _mm_set1_epi32(static_cast<int>(two.other));
-        for (; v + 4 <= n; v += 4) {
-            const float* c = rgba + 4 * v;
-            const __m128 a01 = _mm_shuffle_ps(_mm_loadu_ps(c), _mm_loadu_ps(c + 4), _MM_SHUFFLE(3, 3, 3, 3));
-            const __m128 a23 = _mm_shuffle_ps(_mm_loadu_ps(c + 8), _mm_loadu_ps(c + 12), _MM_SHUFFLE(3, 3, 3, 3));
-            const __m128i a = _mm_castps_si128(_mm_shuffle_ps(a01, a23, _MM_SHUFFLE(2, 0, 2, 0)));
-            const __m128i is = _mm_cmpeq_epi32(a, alpha);
-            const __m128i k = _mm_or_si128(_mm_and_si128(is, with), _mm_andnot_si128(is, other));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * v), k);
-        }
-#endif
-        for (; v < n; ++v) {
-            const std::uint32_t k = bits_of(rgba + 4 * v + 3) == two.alpha_bits ? two.with_alpha : two.other;
-            std::memcpy(out + 4 * v, &k, sizeof k);
-        }
+        two_colors_rgba8(rgba, colors8 + 4 * base, two, n);
         vertices = base + n;
         return static_cast<std::uint32_t>(base);
     }
@@ -507,6 +511,34 @@ bool append_oriented_mesh(vertex_sink* sink, const float* xy, const float* rgba,
 }
 
 std::uint32_t rgba8_of(const float* rgba) { return rgba8_direct(rgba); }
+
+triangle_batch* exact_batch(vertex_sink* sink) {
+    return sink && typeid(*sink) == typeid(triangle_batch) ? static_cast<triangle_batch*>(sink) : nullptr;
+}
+
+batch_room room_of(triangle_batch& batch) {
+    return {batch.positions_.data(), batch.colors_.data(), batch.indices_.data(),
+            std::min(batch.positions_.size() / 2, batch.limit_), batch.indices_.size()};
+}
+
+void batch_commit(triangle_batch& batch, std::size_t vertices, std::size_t indices, const two_colors* colors) {
+    // Vertices that no triangle uses are left out, as from a piece of output with none.
+    if (indices == batch.indices_count_) return;
+    const std::size_t first = batch.vertices_;
+    const float* rgba = batch.colors_.data() + 4 * first;
+    std::uint8_t* out = batch.colors8_.data() + 4 * first;
+    const std::size_t n = vertices - first;
+    if (colors) {
+        two_colors_rgba8(rgba, out, *colors, n);
+    } else {
+        for (std::size_t v = 0; v < n; ++v) {
+            const std::uint32_t k = rgba8_direct(rgba + 4 * v);
+            std::memcpy(out + 4 * v, &k, sizeof k);
+        }
+    }
+    batch.vertices_ = vertices;
+    batch.indices_count_ = indices;
+}
 
 }  // namespace detail
 

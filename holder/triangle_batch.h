@@ -15,11 +15,15 @@
 namespace meshpanel {
 
 /// @cond detail
-// The compact stroker's own way in (holder/detail/oriented_mesh.h).
+// The compact stroker's own ways in (holder/detail/oriented_mesh.h).
+class triangle_batch;
 namespace detail {
 struct two_colors;
+struct batch_room;
 bool append_oriented_mesh(vertex_sink*, const float*, const float*, const two_colors*, int, const std::uint32_t*,
                           int);
+batch_room room_of(triangle_batch&);
+void batch_commit(triangle_batch&, std::size_t, std::size_t, const two_colors*);
 }
 /// @endcond
 
@@ -107,6 +111,8 @@ public:
 private:
     friend bool detail::append_oriented_mesh(vertex_sink*, const float*, const float*, const detail::two_colors*,
                                              int, const std::uint32_t*, int);
+    friend detail::batch_room detail::room_of(triangle_batch&);
+    friend void detail::batch_commit(triangle_batch&, std::size_t, std::size_t, const detail::two_colors*);
     // A mesh whose indices and orientation its maker vouches for, copied as it is; with
     // `colors`, its 8-bit colours picked from those two.
     void append_oriented(const float* xy, const float* rgba, const detail::two_colors* colors, int count,

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "holder/detail/oriented_mesh.h"
+#include "holder/triangle_batch.h"
 #include "holder/vertex_sink.h"
 #include "polyline/detail/drawable.h"
 
@@ -291,15 +292,57 @@ end_kind end_of(signed char cap) {
 }
 
 // One piece of output: vertices and triangles, handed on when the next group would not fit.
+// Into a triangle batch whose arrays have room for a whole piece already, the piece is
+// written straight into them and recorded as it is handed on; else (and into any other
+// sink) it is made on the stack and handed on to be copied, which grows the batch by what
+// the piece takes. Either way the batch records the same bits. A vertex's number is its
+// index in the arrays written to, the batch's own or the piece's.
 struct mesh {
-    int vertices = 0;
-    int indices = 0;
-    float xy[2 * mesh_vertex_room];
-    float rgba[4 * mesh_vertex_room];
-    std::uint32_t index[3 * mesh_triangle_room];
+    std::size_t vertices = 0;
+    std::size_t indices = 0;
+    std::size_t vertex_end = mesh_vertex_room;  // room up to here
+    std::size_t index_end = 3 * mesh_triangle_room;
+    float* xy = own_xy;
+    float* rgba = own_rgba;
+    std::uint32_t* index = own_index;
+    triangle_batch* batch = nullptr;  // written in place
+    float own_xy[2 * mesh_vertex_room];
+    float own_rgba[4 * mesh_vertex_room];
+    std::uint32_t own_index[3 * mesh_triangle_room];
+
+    mesh() = default;
+    mesh(const mesh&) = delete;
+    mesh& operator=(const mesh&) = delete;
+
+    // The next piece written into `b` itself from its recorded end on, where it has room
+    // for a whole one; else on the stack.
+    void start(triangle_batch* b) {
+        const detail::batch_room room = b ? detail::room_of(*b) : detail::batch_room{};
+        const std::size_t v = b ? b->vertex_count() : 0, i = b ? b->index_count() : 0;
+        if (b && room.vertex_end >= v && room.vertex_end - v >= mesh_vertex_room && room.index_end >= i &&
+            room.index_end - i >= 3 * mesh_triangle_room) {
+            batch = b;
+            vertices = v;
+            indices = i;
+            xy = room.xy;
+            rgba = room.rgba;
+            index = room.index;
+            vertex_end = v + mesh_vertex_room;
+            index_end = i + 3 * mesh_triangle_room;
+            return;
+        }
+        batch = nullptr;
+        vertices = 0;
+        indices = 0;
+        xy = own_xy;
+        rgba = own_rgba;
+        index = own_index;
+        vertex_end = mesh_vertex_room;
+        index_end = 3 * mesh_triangle_room;
+    }
 
     std::uint32_t add(v2 p, const Color& c) {
-        const int n = vertices++;
+        const std::size_t n = vertices++;
         xy[2 * n] = static_cast<float>(p.x);
         xy[2 * n + 1] = static_cast<float>(p.y);
         std::memcpy(rgba + 4 * n, &c, sizeof c);
@@ -307,7 +350,7 @@ struct mesh {
     }
     // Four vertices in a row, a ring's from left to right: rim, core, core, rim colours.
     std::uint32_t add4(v2 a, v2 b, v2 c, v2 d, const Color& rim, const Color& core) {
-        const int n = vertices;
+        const std::size_t n = vertices;
         float* p = xy + 2 * n;
         p[0] = static_cast<float>(a.x);
         p[1] = static_cast<float>(a.y);
@@ -349,15 +392,21 @@ struct mesh {
     }
     // `two`: for a line of one colour and width, whose vertices have its core's colour or its
     // rims', those two.
+    // A piece without triangles records nothing, its vertices neither, as a batch takes it.
     void hand_on(const detail::two_colors* two) {
-        if (!detail::append_oriented_mesh(current_vertex_sink(), xy, rgba, two, vertices, index, indices))
-            draw_indexed_triangles(xy, rgba, vertices, index, indices);
-        vertices = 0;
-        indices = 0;
+        if (batch) {
+            if (indices > index_end - 3 * mesh_triangle_room) detail::batch_commit(*batch, vertices, indices, two);
+            start(batch);
+            return;
+        }
+        const int n = static_cast<int>(vertices), m = static_cast<int>(indices);
+        if (!detail::append_oriented_mesh(current_vertex_sink(), xy, rgba, two, n, index, m))
+            draw_indexed_triangles(xy, rgba, n, index, m);
+        start(detail::exact_batch(current_vertex_sink()));
     }
     // A vertex of the piece handed on, copied into the new one.
     std::uint32_t carry(const float* old_xy, const float* old_rgba, std::uint32_t v) {
-        const int n = vertices++;
+        const std::size_t n = vertices++;
         std::memcpy(xy + 2 * n, old_xy + 2 * v, 2 * sizeof(float));
         std::memcpy(rgba + 4 * n, old_rgba + 4 * v, 4 * sizeof(float));
         return static_cast<std::uint32_t>(n);
@@ -384,6 +433,7 @@ class stroker {
 public:
     stroker(const reader& in, const polyline_opt& opt, double cap_ramp)
         : in_(in), opt_(opt), cap_ramp_(cap_ramp), cap_(end_of(opt.cap)), miter_style_(opt.joint_style == LJ_miter && opt.miter_limit > 1) {
+        m_.start(detail::exact_batch(current_vertex_sink()));
         if (!in.is_uniform) return;
         const band& b = in.uniform.b;
         const double excess = b.outer - b.half, slack = 0.25 + 1.25 * in.side_ramp;
@@ -447,7 +497,7 @@ private:
         quad(out, a.left_outer, a.left_core, b.left_outer, b.left_core);
         if (with_core) quad(out += 6, a.left_core, a.right_core, b.left_core, b.right_core);
         quad(out + 6, a.right_core, a.right_outer, b.right_core, b.right_outer);
-        m_.indices = static_cast<int>(out + 12 - m_.index);
+        m_.indices = static_cast<std::size_t>(out + 12 - m_.index);
     }
     // The two triangles between edge a0-a1 of one ring and b0-b1 of the next.
     static void quad(std::uint32_t* out, std::uint32_t a0, std::uint32_t a1, std::uint32_t b0, std::uint32_t b1) {
@@ -462,7 +512,8 @@ private:
     // Makes room for a group of this many vertices and triangles, carrying the rings still
     // to be joined into the next piece.
     void make_room(int vertices, int triangles) {
-        if (m_.vertices + vertices <= mesh_vertex_room && m_.indices / 3 + triangles <= mesh_triangle_room) return;
+        const std::size_t v = static_cast<std::size_t>(vertices), i = 3 * static_cast<std::size_t>(triangles);
+        if (m_.vertices + v <= m_.vertex_end && m_.indices + i <= m_.index_end) return;
         start_piece();
     }
     void start_piece();
@@ -760,7 +811,7 @@ void stroker::split_joint(const stroke_point& s, joint_kind kind, const arc_step
 }
 
 bool stroker::common_miter(const stroke_point& s, const heading& h0, const heading& h1, ring& r) {
-    if (m_.vertices + 4 > mesh_vertex_room || m_.indices / 3 + 6 > mesh_triangle_room) return false;
+    if (m_.vertices + 4 > m_.vertex_end || m_.indices + 18 > m_.index_end) return false;
     const double c = dot(h0.d, h1.d), turn = cross(h0.d, h1.d);
     const double one_plus_c = 1.0 + c;
     if (one_plus_c <= 1e-12) return false;
@@ -812,7 +863,7 @@ point_index stroker::uniform_miters(Points points, point_index i, point_index en
         const double c = dot(d0, d1), turn = cross(d0, d1);
         const double one_plus_c = 1.0 + c;
         const bool flat = flat_turn(outer, c);
-        if (m_.vertices + 4 > mesh_vertex_room || m_.indices + 18 > 3 * mesh_triangle_room || one_plus_c <= 1e-12 ||
+        if (m_.vertices + 4 > m_.vertex_end || m_.indices + 18 > m_.index_end || one_plus_c <= 1e-12 ||
             (!flat && !(miter_style && one_plus_c * limit * limit > 2.0)) ||
             !(u_.tip_excess <= u_.tip_slack * one_plus_c) || !inner_corner_shared(d0, d1, len0, len1, outer)) {
             // Any other joint as the general path draws it, which may start a new piece.
@@ -835,7 +886,7 @@ point_index stroker::uniform_miters(Points points, point_index i, point_index en
             const double over_one_plus_c = 1.0 / (1.0 + c);
             const v2 miter = (left_of(d0) + left_of(d1)) * over_one_plus_c;
             const v2 to_outer = miter * outer;
-            const int n = m_.vertices;
+            const std::size_t n = m_.vertices;
             float* xy = m_.xy + 2 * n;
             float* rgba = m_.rgba + 4 * n;
             const std::uint32_t k = static_cast<std::uint32_t>(n);
@@ -882,7 +933,7 @@ point_index stroker::uniform_miters(Points points, point_index i, point_index en
                     out += 6;
                 }
                 quad(out + 6, rc, ro, brc, bro);
-                m_.indices = static_cast<int>(out + 12 - m_.index);
+                m_.indices = static_cast<std::size_t>(out + 12 - m_.index);
             } else {
                 const ring_shape shape_b{reach_b, extent_b, size_p, core, outer};
                 segment(ring{lo, lc, rc, ro, ring_shape{reach_a, extent_a, size_a, core, outer}},

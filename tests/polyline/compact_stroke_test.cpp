@@ -335,6 +335,72 @@ TEST(CompactStroke, ABatchOfADerivedClassIsHandedEveryPiece) {
     EXPECT_EQ(derived.vertex_count(), plain.vertex_count());
 }
 
+// A batch with room for a whole piece has it written in place; one without, or a class
+// derived from it, is handed each piece to copy. Either way, and switching from one to the
+// other part way (room that runs out, a vertex limit reached), it records the same bits.
+TEST(CompactStroke, ABatchRecordsTheSameBitsWrittenInPlaceOrCopied) {
+    std::vector<Vec2> p;
+    std::vector<Color> colors;
+    std::vector<double> widths;
+    for (int i = 0; i < 700; ++i) {
+        p.push_back(Vec2{300 + 200 * std::cos(i * 0.05), 300 + 150 * std::sin(i * 0.13)});
+        colors.push_back(Color{0.2f, float(i % 5) / 5, 0.7f, 0.6f + float(i % 3) / 8});
+        widths.push_back(0.5 + (i % 7));
+    }
+    struct copying_batch : triangle_batch {
+        using triangle_batch::triangle_batch;
+        void draw_indexed_triangles(const float* xy, const float* rgba, int count, const std::uint32_t* indices,
+                                    int index_count) override {
+            triangle_batch::draw_indexed_triangles(xy, rgba, count, indices, index_count);
+        }
+    };
+    const auto draw = [&](triangle_batch& b, bool per_point, signed char joint) {
+        const polyline_opt o = compact(joint, LC_round);
+        if (per_point)
+            polyline(b, p.data(), colors.data(), widths.data(), p.size(), &o);
+        else
+            polyline(b, p.data(), p.size(), blue, 5.0, &o);
+    };
+    const auto same = [](const triangle_batch& a, const triangle_batch& b) {
+        ASSERT_EQ(a.vertex_count(), b.vertex_count());
+        ASSERT_EQ(a.index_count(), b.index_count());
+        EXPECT_EQ(a.refused_draws(), b.refused_draws());
+        const std::size_t n = a.vertex_count();
+        EXPECT_TRUE(std::equal(a.positions(), a.positions() + 2 * n, b.positions()));
+        EXPECT_TRUE(std::equal(a.colors(), a.colors() + 4 * n, b.colors()));
+        EXPECT_TRUE(std::equal(a.colors_rgba8(), a.colors_rgba8() + 4 * n, b.colors_rgba8()));
+        EXPECT_TRUE(std::equal(a.indices(), a.indices() + a.index_count(), b.indices()));
+    };
+    for (bool per_point : {false, true})
+        for (signed char joint : {LJ_miter, LJ_round}) {
+            SCOPED_TRACE(testing::Message() << "per point " << per_point << ", joint " << int(joint));
+            copying_batch reference;
+            draw(reference, per_point, joint);
+            const std::size_t vertices = reference.vertex_count(), indices = reference.index_count();
+            ASSERT_GT(vertices, 3u * compact_mesh_vertices);
+
+            triangle_batch reused;  // the second time round, room for all of it
+            draw(reused, per_point, joint);
+            reused.clear();
+            draw(reused, per_point, joint);
+            same(reused, reference);
+
+            triangle_batch short_of_room;  // room for some pieces, the rest copied
+            short_of_room.reserve(vertices / 2, indices / 2);
+            draw(short_of_room, per_point, joint);
+            same(short_of_room, reference);
+
+            // A limit part way: the pieces past it refused, in place or not.
+            copying_batch limited_reference(vertices / 2);
+            draw(limited_reference, per_point, joint);
+            triangle_batch limited(vertices / 2);
+            limited.reserve(vertices, indices);
+            draw(limited, per_point, joint);
+            EXPECT_GT(limited.refused_draws(), 0u);
+            same(limited, limited_reference);
+        }
+}
+
 // What a line records in a batch, vertex and index for vertex and index.
 struct recorded {
     std::vector<float> xy, rgba;
