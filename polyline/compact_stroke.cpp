@@ -3,10 +3,15 @@
 #include "polyline/compact_stroke.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "holder/detail/oriented_mesh.h"
 #include "holder/triangle_batch.h"
@@ -427,6 +432,105 @@ static_assert(sizeof(Color) == 4 * sizeof(float), "a colour is four floats");
     two.with_alpha = detail::rgba8_of(c);
     two.other = detail::rgba8_of(r);
     return two;
+}
+
+// A ring's two colours, ready to be stored.
+struct ring_colors {
+#if defined(__SSE2__)
+    __m128 rim, core;
+    ring_colors(const Color& r, const Color& c) : rim(_mm_loadu_ps(&r.r)), core(_mm_loadu_ps(&c.r)) {}
+#else
+    Color rim, core;
+    ring_colors(const Color& r, const Color& c) : rim(r), core(c) {}
+#endif
+};
+
+static_assert(offsetof(Color, r) == 0 && offsetof(Color, a) == 3 * sizeof(float), "a colour is r, g, b, a");
+
+// A miter ring of a line of one band at p, its corners outer and core times the miter vector
+// to either side (without a core, the point itself between them), from left to right. The
+// same sums and the same rounding to float either way: two lanes of SSE2 are two doubles.
+inline void write_miter_ring(float* xy, float* rgba, v2 p, v2 miter, double core, double outer, bool with_core,
+                             const ring_colors& colors) {
+#if defined(__SSE2__)
+    const __m128d at = _mm_set_pd(p.y, p.x), m = _mm_set_pd(miter.y, miter.x);
+    const __m128d to_outer = _mm_mul_pd(m, _mm_set1_pd(outer));
+    const __m128 left_outer = _mm_cvtpd_ps(_mm_add_pd(at, to_outer));
+    const __m128 right_outer = _mm_cvtpd_ps(_mm_sub_pd(at, to_outer));
+    _mm_storeu_ps(rgba, colors.rim);
+    _mm_storeu_ps(rgba + 4, colors.core);
+    if (with_core) {
+        const __m128d to_core = _mm_mul_pd(m, _mm_set1_pd(core));
+        const __m128 left_core = _mm_cvtpd_ps(_mm_add_pd(at, to_core));
+        const __m128 right_core = _mm_cvtpd_ps(_mm_sub_pd(at, to_core));
+        _mm_storeu_ps(xy, _mm_movelh_ps(left_outer, left_core));
+        _mm_storeu_ps(xy + 4, _mm_movelh_ps(right_core, right_outer));
+        _mm_storeu_ps(rgba + 8, colors.core);
+        _mm_storeu_ps(rgba + 12, colors.rim);
+    } else {
+        _mm_storeu_ps(xy, _mm_movelh_ps(left_outer, _mm_cvtpd_ps(at)));
+        _mm_storel_pi(reinterpret_cast<__m64*>(xy + 4), right_outer);
+        _mm_storeu_ps(rgba + 8, colors.rim);
+    }
+#else
+    const v2 to_outer = miter * outer;
+    xy[0] = static_cast<float>(p.x + to_outer.x);
+    xy[1] = static_cast<float>(p.y + to_outer.y);
+    std::memcpy(rgba, &colors.rim, sizeof colors.rim);
+    std::memcpy(rgba + 4, &colors.core, sizeof colors.core);
+    if (with_core) {
+        const v2 to_core = miter * core;
+        xy[2] = static_cast<float>(p.x + to_core.x);
+        xy[3] = static_cast<float>(p.y + to_core.y);
+        xy[4] = static_cast<float>(p.x - to_core.x);
+        xy[5] = static_cast<float>(p.y - to_core.y);
+        xy[6] = static_cast<float>(p.x - to_outer.x);
+        xy[7] = static_cast<float>(p.y - to_outer.y);
+        std::memcpy(rgba + 8, &colors.core, sizeof colors.core);
+        std::memcpy(rgba + 12, &colors.rim, sizeof colors.rim);
+    } else {
+        xy[2] = static_cast<float>(p.x);
+        xy[3] = static_cast<float>(p.y);
+        xy[4] = static_cast<float>(p.x - to_outer.x);
+        xy[5] = static_cast<float>(p.y - to_outer.y);
+        std::memcpy(rgba + 8, &colors.rim, sizeof colors.rim);
+    }
+#endif
+}
+
+// The segment between two miter rings written one after the other, the second from vertex
+// k on: the same indices, in the same order, as segment()'s quads, as offsets from k.
+inline std::size_t chained_segment(std::uint32_t* out, std::uint32_t k, bool with_core) {
+    // Left rim, core, right rim; the ring before is k - 4 .. k - 1.
+    alignas(16) static constexpr std::int32_t cored[20] = {-4, 0, 1, -4, 1, -3, -3, 1, 2, -3,
+                                                           2,  -2, -2, 2, 3, -2, 3, -1, 0, 0};
+    // Left rim, right rim; the ring before is k - 3, k - 2 (its one core vertex), k - 1.
+    alignas(16) static constexpr std::int32_t coreless[12] = {-3, 0, 1, -3, 1, -2, -2, 1, 2, -2, 2, -1};
+#if defined(__SSE2__)
+    const __m128i base = _mm_set1_epi32(static_cast<int>(k));
+    const auto put4 = [&](int at, const std::int32_t* from) {
+        const __m128i v = _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(from)), base);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), v);
+    };
+    if (with_core) {
+        put4(0, cored);
+        put4(4, cored + 4);
+        put4(8, cored + 8);
+        put4(12, cored + 12);
+        const __m128i v = _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(cored + 16)), base);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), v);
+        return 18;
+    }
+    put4(0, coreless);
+    put4(4, coreless + 4);
+    put4(8, coreless + 8);
+    return 12;
+#else
+    const std::int32_t* from = with_core ? cored : coreless;
+    const int n = with_core ? 18 : 12;
+    for (int t = 0; t < n; ++t) out[t] = k + static_cast<std::uint32_t>(from[t]);
+    return static_cast<std::size_t>(n);
+#endif
 }
 
 class stroker {
@@ -851,6 +955,16 @@ point_index stroker::uniform_miters(Points points, point_index i, point_index en
     double reach_a = current_.shape.reach, extent_a = current_.shape.extent, size_a = current_.shape.size;
     // The joint point as the general path takes it: all but its place is the line's.
     stroke_point here = in_.uniform;
+    const ring_colors colors(rim_color, core_color);
+    // The piece's state in locals, written back around the general path's joints: its
+    // stores through the arrays would else have it read again.
+    std::size_t nv = m_.vertices, ni = m_.indices, v_end = m_.vertex_end, i_end = m_.index_end;
+    float* mxy = m_.xy;
+    float* mrgba = m_.rgba;
+    std::uint32_t* mindex = m_.index;
+    // Whether the ring the next segment starts from is the last one written here, just
+    // before the next.
+    bool chained = false;
     for (; i + 1 < stop; ++i) {
         const v2 q = points[i + 1 - shift];
         // is_repeat(q, p), whose size of q is also its ring's once q is the joint point.
@@ -863,15 +977,25 @@ point_index stroker::uniform_miters(Points points, point_index i, point_index en
         const double c = dot(d0, d1), turn = cross(d0, d1);
         const double one_plus_c = 1.0 + c;
         const bool flat = flat_turn(outer, c);
-        if (m_.vertices + 4 > m_.vertex_end || m_.indices + 18 > m_.index_end || one_plus_c <= 1e-12 ||
+        if (nv + 4 > v_end || ni + 18 > i_end || one_plus_c <= 1e-12 ||
             (!flat && !(miter_style && one_plus_c * limit * limit > 2.0)) ||
             !(u_.tip_excess <= u_.tip_slack * one_plus_c) || !inner_corner_shared(d0, d1, len0, len1, outer)) {
             // Any other joint as the general path draws it, which may start a new piece.
             here.p = p;
             ring incoming, outgoing;
             current_ = ring{lo, lc, rc, ro, ring_shape{reach_a, extent_a, size_a, core, outer}};
+            m_.vertices = nv;
+            m_.indices = ni;
             joint(here, heading{d0, len0}, heading{d1, len1}, incoming, outgoing);
             segment(current_, incoming, len0);
+            nv = m_.vertices;
+            ni = m_.indices;
+            v_end = m_.vertex_end;
+            i_end = m_.index_end;
+            mxy = m_.xy;
+            mrgba = m_.rgba;
+            mindex = m_.index;
+            chained = false;
             lo = outgoing.left_outer;
             lc = outgoing.left_core;
             rc = outgoing.right_core;
@@ -885,39 +1009,14 @@ point_index stroker::uniform_miters(Points points, point_index i, point_index en
             // itself, one vertex.
             const double over_one_plus_c = 1.0 / (1.0 + c);
             const v2 miter = (left_of(d0) + left_of(d1)) * over_one_plus_c;
-            const v2 to_outer = miter * outer;
-            const std::size_t n = m_.vertices;
-            float* xy = m_.xy + 2 * n;
-            float* rgba = m_.rgba + 4 * n;
+            const std::size_t n = nv;
+            float* xy = mxy + 2 * n;
+            float* rgba = mrgba + 4 * n;
             const std::uint32_t k = static_cast<std::uint32_t>(n);
-            xy[0] = static_cast<float>(p.x + to_outer.x);
-            xy[1] = static_cast<float>(p.y + to_outer.y);
-            std::memcpy(rgba, &rim_color, sizeof rim_color);
-            std::memcpy(rgba + 4, &core_color, sizeof core_color);
-            std::uint32_t blo = k, blc = k + 1, brc, bro;
-            if (with_core) {
-                const v2 to_core = miter * core;
-                xy[2] = static_cast<float>(p.x + to_core.x);
-                xy[3] = static_cast<float>(p.y + to_core.y);
-                xy[4] = static_cast<float>(p.x - to_core.x);
-                xy[5] = static_cast<float>(p.y - to_core.y);
-                xy[6] = static_cast<float>(p.x - to_outer.x);
-                xy[7] = static_cast<float>(p.y - to_outer.y);
-                std::memcpy(rgba + 8, &core_color, sizeof core_color);
-                std::memcpy(rgba + 12, &rim_color, sizeof rim_color);
-                brc = k + 2;
-                bro = k + 3;
-                m_.vertices = n + 4;
-            } else {
-                xy[2] = static_cast<float>(p.x);
-                xy[3] = static_cast<float>(p.y);
-                xy[4] = static_cast<float>(p.x - to_outer.x);
-                xy[5] = static_cast<float>(p.y - to_outer.y);
-                std::memcpy(rgba + 8, &rim_color, sizeof rim_color);
-                brc = k + 1;
-                bro = k + 2;
-                m_.vertices = n + 3;
-            }
+            const int ring_size = with_core ? 4 : 3;
+            write_miter_ring(xy, rgba, p, miter, core, outer, with_core, colors);
+            const std::uint32_t blo = k, blc = k + 1, brc = with_core ? k + 2 : k + 1, bro = brc + 1;
+            nv = n + static_cast<std::size_t>(ring_size);
             const double tan_half = std::fabs(turn) * over_one_plus_c;
             const double reach_b = outer * tan_half, extent_b = outer * (1.0 + tan_half);
 
@@ -926,19 +1025,27 @@ point_index stroker::uniform_miters(Points points, point_index i, point_index en
             const double delta = 0x1p-21 * (larger(size_a, size_p) + larger(extent_a, extent_b));
             const double span = len0 + extent_a + extent_b;
             if (advance > 0 && height > 0 && advance * height > 16.0 * delta * span + 8.0 * delta * delta) {
-                std::uint32_t* out = m_.index + m_.indices;
-                quad(out, lo, lc, blo, blc);
-                if (with_core) {
-                    quad(out + 6, lc, rc, blc, brc);
-                    out += 6;
+                std::uint32_t* out = mindex + ni;
+                if (chained) {
+                    ni += chained_segment(out, k, with_core);
+                } else {
+                    quad(out, lo, lc, blo, blc);
+                    if (with_core) {
+                        quad(out + 6, lc, rc, blc, brc);
+                        out += 6;
+                    }
+                    quad(out + 6, rc, ro, brc, bro);
+                    ni = static_cast<std::size_t>(out + 12 - mindex);
                 }
-                quad(out + 6, rc, ro, brc, bro);
-                m_.indices = static_cast<std::size_t>(out + 12 - m_.index);
             } else {
+                m_.vertices = nv;
+                m_.indices = ni;
                 const ring_shape shape_b{reach_b, extent_b, size_p, core, outer};
                 segment(ring{lo, lc, rc, ro, ring_shape{reach_a, extent_a, size_a, core, outer}},
                         ring{blo, blc, brc, bro, shape_b}, len0);
+                ni = m_.indices;
             }
+            chained = true;
             lo = blo;
             lc = blc;
             rc = brc;
@@ -952,6 +1059,8 @@ point_index stroker::uniform_miters(Points points, point_index i, point_index en
         len0 = len1;
         size_p = size_q;
     }
+    m_.vertices = nv;
+    m_.indices = ni;
     current_ = ring{lo, lc, rc, ro, ring_shape{reach_a, extent_a, size_a, core, outer}};
     p_at = p;
     h0_at = heading{d0, len0};
