@@ -69,10 +69,53 @@ ORACLE double cross(const float* xy, std::uint32_t a, std::uint32_t b, std::uint
     return (xy[2 * b] - ax) * (xy[2 * c + 1] - ay) - (xy[2 * b + 1] - ay) * (xy[2 * c] - ax);
 }
 
+// The band's miter reach as the compact geometry sees its joints. The band takes a joint's
+// angle from the midpoints of its segments, as the pieces do; the compact geometry takes it
+// from the points themselves, the kept ones on either side. Where a segment is short and far
+// from the origin the two differ: the rounding of a midpoint at 2.7e5 px turns a segment of
+// 4e-5 px by some 2e-6 radians, which moves a near reversal's miter tip, thousands of widths
+// out, by tens of pixels. A vertex outside the band is let off when it lies within the
+// band's reach of a kept miter whose angle is taken as the compact geometry takes it.
+struct compact_miters {
+    std::vector<band::miter_disc> discs;
+
+    compact_miters(const std::vector<Vec2>& points, const polyline_opt& opt, double h) {
+        if (opt.joint_style != LJ_miter || !(opt.miter_limit > 1)) return;
+        std::vector<Vec2> kept;
+        for (const Vec2& p : points)
+            if (kept.empty() || !band::band_shape::compact_repeats(kept.back(), p)) kept.push_back(p);
+        if (opt.closed)
+            while (kept.size() >= 2 && band::band_shape::compact_repeats(kept.front(), kept.back())) kept.pop_back();
+        const int n = static_cast<int>(kept.size());
+        const bool round = opt.closed && n >= 3;
+        const double switch_cos = 1.0 - 2.0 / (opt.miter_limit * opt.miter_limit);
+        for (int i = 0; i < n; ++i) {
+            const int before = i > 0 ? i - 1 : round ? n - 1 : -1, after = i + 1 < n ? i + 1 : round ? 0 : -1;
+            if (before < 0 || after < 0) continue;
+            const Vec2 a = kept[before], j = kept[i], b = kept[after];
+            if (!band::finite_point(a) || !band::finite_point(j) || !band::finite_point(b)) continue;
+            const double ux = j.x - a.x, uy = j.y - a.y, wx = b.x - j.x, wy = b.y - j.y;
+            const double lu = std::hypot(ux, uy), lw = std::hypot(wx, wy);
+            if (!(lu > 0) || !(lw > 0)) continue;
+            const double cos_theta = -(ux * wx + uy * wy) / (lu * lw);
+            if (!(cos_theta < switch_cos)) continue;
+            const double s = std::sin(std::acos(cos_theta > -1 ? cos_theta : -1) / 2);
+            if (s > 0) discs.push_back({Point(j), h / s + 2});
+        }
+    }
+
+    ORACLE bool within(const Point& v) const {
+        for (const band::miter_disc& m : discs)
+            if ((v - m.at).length() <= m.radius) return true;
+        return false;
+    }
+};
+
 // Checks each piece as it comes and keeps a copy for the comparison with the batch. The
 // copies go into storage reserved beforehand, so that the sink allocates nothing itself.
 struct checking_sink : vertex_sink {
     band::band_shape* shape = nullptr;
+    const compact_miters* miters = nullptr;
     std::vector<float> xy, rgba;          // every piece's vertices, one after another
     std::vector<std::uint32_t> indices;   // every piece's indices, shifted past the pieces before
     long pieces = 0;
@@ -107,7 +150,7 @@ struct checking_sink : vertex_sink {
             if (!finite) fail("a vertex not finite", v);
             if (!shape) continue;
             const double out = shape->outside(Point(p[2 * v], p[2 * v + 1]));
-            if (out > 0) {
+            if (out > 0 && !(miters && miters->within(Point(p[2 * v], p[2 * v + 1])))) {
                 std::fprintf(stderr, "vertex (%.9g, %.9g) %g px outside the band\n", static_cast<double>(p[2 * v]),
                              static_cast<double>(p[2 * v + 1]), out);
                 fail("a vertex outside the band", v);
@@ -220,6 +263,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sink.indices.clear();
     sink.pieces = 0;
     sink.shape = line.in_domain ? &shape : nullptr;
+    const compact_miters miters(c.band_points, opt, shape.half_reach());
+    sink.miters = &miters;
     static triangle_batch batch;
     static const bool reserved = (batch.reserve(1 << 16, 3 << 17), true);
     (void)reserved;
@@ -237,6 +282,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     counting = false;
     sink.shape = nullptr;
+    sink.miters = nullptr;
     if (allocations != 0) fail("the compact geometry allocated", allocations);
     expect_batch_holds(batch, sink);
     return 0;

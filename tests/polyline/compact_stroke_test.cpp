@@ -564,6 +564,36 @@ TEST(CompactStroke, ColourAndWidthPerPoint) {
     EXPECT_EQ(seen[2], 2);
 }
 
+// A near reversal (0.02 degrees from one) after a segment of 4e-5 px, 2.7e5 px from the
+// origin: the miter tip goes out about 4,900 half widths, as the points' own directions put it.
+// Directions taken from the segments' midpoints, rounded to a double there, turn the short
+// one by some 2e-6 radians and would move the tip by tens of pixels.
+TEST(CompactStroke, ANearReversalAfterAShortFarSegmentTakesItsAngleFromThePoints) {
+    const std::vector<Vec2> p = {{-274509.84403235366, -274509.80445114418},
+                                 {-274544.98465735366, -274544.94507614418},
+                                 {-274544.98468536767, -274544.94510415819},
+                                 {0, -223.578125}};
+    polyline_opt o = compact(LJ_miter, LC_butt);
+    o.miter_limit = 12800;
+    o.fade_scaled = true;
+    o.fade_scale = 0;  // no ramp: the outer edge is the ideal one
+    const double width = 6.2745098039215685;
+    triangle_batch b;
+    polyline(b, p.data(), p.size(), blue, width, &o);
+    const Vec2 joint = p[2];
+    const double ux = joint.x - p[1].x, uy = joint.y - p[1].y, wx = p[3].x - joint.x, wy = p[3].y - joint.y;
+    const double cos_theta = -(ux * wx + uy * wy) / (std::hypot(ux, uy) * std::hypot(wx, wy));
+    const double tip = width / 2 / std::sin(std::acos(cos_theta) / 2);
+    ASSERT_GT(tip, 10000.0);
+    // The farthest vertex beyond the joint point along the incoming segment: the tip.
+    double farthest = 0;
+    for (std::size_t v = 0; v < b.vertex_count(); ++v) {
+        const double dx = b.positions()[2 * v] - joint.x, dy = b.positions()[2 * v + 1] - joint.y;
+        if (dx * ux + dy * uy > 0) farthest = std::max(farthest, std::hypot(dx, dy));
+    }
+    EXPECT_NEAR(farthest, tip, 1.0);
+}
+
 // A line far thinner than a pixel with no ramp (fade scaled to 0) turning back on itself but
 // for a few hundred-thousandths of a radian: its turn's outer edge is 0.008 px beyond the
 // bevel's chord across, yet the miter corner would be some 780 px beyond the point. Where the
