@@ -945,6 +945,7 @@ point_index stroker::uniform_miters(Points points, point_index i, point_index en
     const point_index stop = shift == 0 && end > in_.count ? point_index{in_.count} : end;
     const Color core_color = in_.uniform.core, rim_color = in_.uniform.rim;
     const double core = u_.core, outer = u_.outer, limit = opt_.miter_limit, height = u_.height;
+    const double tip_excess = u_.tip_excess, tip_slack = u_.tip_slack;
     const bool miter_style = miter_style_, with_core = u_.with_core;
     v2 p = p_at, d0 = h0_at.d;
     double len0 = h0_at.length;
@@ -979,7 +980,7 @@ point_index stroker::uniform_miters(Points points, point_index i, point_index en
         const bool flat = flat_turn(outer, c);
         if (nv + 4 > v_end || ni + 18 > i_end || one_plus_c <= 1e-12 ||
             (!flat && !(miter_style && one_plus_c * limit * limit > 2.0)) ||
-            !(u_.tip_excess <= u_.tip_slack * one_plus_c) || !inner_corner_shared(d0, d1, len0, len1, outer)) {
+            !(tip_excess <= tip_slack * one_plus_c) || !inner_corner_shared(d0, d1, len0, len1, outer)) {
             // Any other joint as the general path draws it, which may start a new piece.
             here.p = p;
             ring incoming, outgoing;
@@ -1154,10 +1155,32 @@ int finite_from_start(Points points, int count) {
     return k;
 }
 
+#if defined(__SSE2__)
+// The same for points that are two doubles side by side, both coordinates at once: the
+// comparison is false for NaN, as above.
+int finite_pairs_from_start(const double* xy, int count) {
+    const __m128d limit = _mm_set1_pd(drawable_limit);
+    // All but the sign bit of each double.
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set_epi32(0x7FFFFFFF, -1, 0x7FFFFFFF, -1));
+    int k = 0;
+    for (; k < count; ++k) {
+        const __m128d p = _mm_and_pd(_mm_loadu_pd(xy + 2 * static_cast<std::size_t>(k)), magnitude);
+        if (_mm_movemask_pd(_mm_cmple_pd(p, limit)) != 3) break;
+    }
+    return k;
+}
+static_assert(sizeof(Vec2) == 2 * sizeof(double) && offsetof(Vec2, y) == sizeof(double), "a point is x then y");
+#endif
+
 // How many points from the first on are finite (all of them on a line with no gap).
 int first_gap(const compact_line& l, int count) {
+#if defined(__SSE2__)
+    if (l.vec2) return finite_pairs_from_start(&l.vec2[0].x, count);
+    if (l.doubles) return finite_pairs_from_start(l.doubles, count);
+#else
     if (l.vec2) return finite_from_start(vec2_points{l.vec2}, count);
     if (l.doubles) return finite_from_start(pair_points<double>{l.doubles}, count);
+#endif
     return finite_from_start(pair_points<float>{l.floats}, count);
 }
 
