@@ -21,7 +21,7 @@ PLAYGROUND_SCREENSHOT ?= build/meshpanel-playground.png
 GALLERY_SCREENSHOT ?= build/polyline_gallery.png
 FUZZ_SECONDS ?= 300
 # Fuzz targets that still have findings (README, Fuzzing): make fuzz runs them, make test not.
-FUZZ_PENDING ?= compact_fuzz
+FUZZ_PENDING ?=
 FUZZ_TEST_TARGETS := $(filter-out $(FUZZ_PENDING),$(basename $(notdir $(wildcard fuzz/*_fuzz.cpp))))
 BIN := build/release
 # A program's window shot under a private Xvfb: $(call headless,title,program,out.png)
