@@ -7,8 +7,10 @@
 /// their own vertices to the ring's and share its edges.
 ///
 /// Output: indexed triangle lists, handed on with draw_indexed_triangles (holder/vertex_sink.h)
-/// in pieces of at most compact_mesh_vertices vertices. Into a triangle_batch that is one
-/// indexed append a piece, with no cache search; to any other sink, whatever its
+/// in pieces of at most compact_mesh_vertices vertices. Into a triangle_batch whose arrays
+/// have room for a whole piece, the piece is written straight into them; else it is one
+/// indexed append a piece, with no cache search (the batch records the same bits either
+/// way, and allocates only as an append grows it); to any other sink, whatever its
 /// draw_indexed_triangles does (by default, triangle lists); to OpenGL, one glDrawElements a
 /// piece. The ring a piece ends on starts the next again, so a long line repeats four vertices
 /// every few dozen points. Every triangle is counter-clockwise on screen (y down), as a
