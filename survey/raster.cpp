@@ -185,7 +185,11 @@ drawn draw_line(const geometry& g, const line& l, const frame& f, blending blend
         meshpanel::scoped_vertex_sink scope(sink);
         g(l);
     }
-    drawn out = rasterise(sink.draws, f, blend);
+    // Single coverage is for translucent lines: an opaque line's overlaps change nothing
+    // where its cores meet, and its rims' overlaps add the ink that the union of the
+    // pieces has (dense thin lines, fainter rather than thinner, need it), so it is drawn
+    // plainly.
+    drawn out = rasterise(sink.draws, f, l.alpha < 1 ? blend : blending::each);
     out.messages = messages_here - before;
     return out;
 }

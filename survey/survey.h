@@ -112,7 +112,7 @@ geometry compact_geometry();
 // polyline() with the line's options changed by `adjust` first.
 geometry geometry_with(std::function<void(polyline_opt&)> adjust);
 // The geometries the program can be pointed at by name: "pieces" (the default), "compact",
-// and "single", the compact geometry drawn with single coverage.
+// and "single", the compact geometry with its translucent lines drawn with single coverage.
 struct named_geometry {
     const char* name;
     geometry draw;
@@ -120,7 +120,8 @@ struct named_geometry {
 };
 std::vector<named_geometry> geometries();
 
-// Runs the geometry with a recording sink installed and rasterises what it drew.
+// Runs the geometry with a recording sink installed and rasterises what it drew, a
+// translucent line blended as `blend` says and an opaque one each over the other.
 drawn draw_line(const geometry& g, const line& l, const frame& f, blending blend = blending::each);
 
 // The exact ideal stroke on the frame: coverage (supersampled 16 × 16 where the pixel meets

@@ -294,8 +294,8 @@ TEST(SurveySubset, TheCompactGeometryDrawsNoWorseThanItsCeiling) {
     }
 }
 
-// The compact geometry drawn with single coverage: translucent lines blend each pixel once,
-// so its dark pixels and seams are only where a single triangle passes the exact coverage.
+// The compact geometry with its translucent lines drawn with single coverage: each pixel
+// blends once, so dark pixels and seams are only where one triangle passes the exact coverage.
 // Lines with a visible defect (of 24), with dark pixels (of 12), with a joint seam (of 36),
 // and the mean MAE.
 struct single_ceiling {
@@ -306,9 +306,9 @@ struct single_ceiling {
     double mae;
 };
 const single_ceiling single_ceilings[] = {
-    {fam_loops, 0, 0, 0, 0.0048},  {fam_polygons, 0, 0, 0, 0.0095}, {fam_charts, 0, 2, 0, 0.0161},
-    {fam_mouse, 0, 1, 0, 0.0059},  {fam_gps, 0, 7, 0, 0.0064},      {fam_brush, 0, 4, 0, 0.0067},
-    {fam_thin, 0, 1, 0, 0.0095},   {fam_glyphs, 0, 0, 0, 0.0098},   {fam_icons, 0, 0, 0, 0.0076},
+    {fam_loops, 0, 0, 0, 0.0110},  {fam_polygons, 0, 0, 0, 0.0095}, {fam_charts, 0, 2, 0, 0.0149},
+    {fam_mouse, 0, 1, 0, 0.0064},  {fam_gps, 0, 7, 0, 0.0182},      {fam_brush, 0, 4, 0, 0.0075},
+    {fam_thin, 0, 1, 0, 0.0108},   {fam_glyphs, 0, 0, 0, 0.0096},   {fam_icons, 0, 0, 0, 0.0075},
     {fam_plain, 0, 1, 0, 0.0079},
 };
 
