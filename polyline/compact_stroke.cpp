@@ -627,13 +627,19 @@ void stroker::joint(const stroke_point& s, const heading& h0, const heading& h1,
     } else if (kind == joint_kind::reversal) {
         make_room(4 + end_vertices(s, reversal_end()), end_triangles(s, reversal_end()) + 6);
         // Both arms end here, on the same four vertices seen from either side.
+        // The ideal stroke ends on the joint point, so a butt's ring stands half a ramp back
+        // along both arms (no further than half the shorter one) and its ramp is centred on
+        // the point; a half disc's ring stays on the point, the disc's centre.
         // The arms' directions differ from opposite by up to about 1.5e-6 radians, which
         // moves the ring's corners along the outgoing one by as much of the outer offset.
-        incoming = ring_at(s, s.p, n0, 0.0);
-        incoming.shape.reach = 2e-6 * s.b.outer;
+        const end_kind end = reversal_end();
+        const double back =
+            end == end_kind::round ? 0.0 : smaller(0.5 * in_.side_ramp, 0.5 * smaller(h0.length, h1.length));
+        const v2 at = s.p - h0.d * back;
+        incoming = ring_at(s, at, n0, back);
+        incoming.shape.reach = back + 2e-6 * s.b.outer;
         outgoing = reversed(incoming);
-        // The ideal stroke ends on the joint point; its ramp goes half a ramp beyond.
-        end_beyond(s, incoming, s.p, n0, h0.d, reversal_end(), 0.5 * in_.side_ramp);
+        end_beyond(s, incoming, at, n0, h0.d, end, back + 0.5 * in_.side_ramp);
         return;
     }
     arc_step a{};

@@ -160,12 +160,12 @@ family_digest digest_family(family f) {
 
 // The values the geometry gives; the same on every architecture.
 const family_digest expected[family_count] = {
-    {0x86e100e20bc87576u, 0x0d0b661ed3f7cdfcu},  // plain
+    {0x55700df7862a0effu, 0x5f2af8befe6382d9u},  // plain
     {0xedf5ecb08f9cb65cu, 0x6301d3020399b63eu},  // thin
-    {0x2e6cdc7c0ff33f29u, 0xdd4eccbf97c2aa25u},  // pressure
-    {0xc1a381457c190190u, 0xf91b555d02c57ecfu},  // ragged
+    {0xbfefa499c0e3c5b0u, 0xba000783d9e77808u},  // pressure
+    {0xbf6f537374996ccdu, 0xa31e32dbc64bbf1eu},  // ragged
     {0xeb4adbe9a978e6dau, 0x8b42276988c7ef64u},  // closed
-    {0x41cd907b4cee04b3u, 0xa103622e2ed927e6u},  // faded
+    {0x50dc8873d5dabb3au, 0x1ac400c7337c60a3u},  // faded
     {0x68c07ef560877845u, 0xa733ef8b134de1e4u},  // uniform
 };
 

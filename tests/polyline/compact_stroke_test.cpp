@@ -403,7 +403,9 @@ TEST(CompactStroke, AClosedMiterSquareIsFourRings) {
 }
 
 // An exact reversal ends both arms on the same four vertices, flat for miter and bevel
-// joints, and a half disc for round ones; nothing beyond the ramp past the joint point.
+// joints, and a half disc for round ones; nothing beyond the ramp past the joint point, and
+// the ramp centred on the ideal end (the joint point, or the half disc's edge): the core
+// stops half a ramp short of it.
 TEST(CompactStroke, AnExactReversalSharesItsRingAndEndsBothArms) {
     const std::vector<Vec2> p = {{10, 50}, {100, 50}, {10, 50}};
     for (signed char joint : {LJ_miter, LJ_bevel, LJ_round}) {
@@ -414,12 +416,14 @@ TEST(CompactStroke, AnExactReversalSharesItsRingAndEndsBothArms) {
         if (joint != LJ_round) {
             EXPECT_EQ(b.vertex_count(), 3u * 4 + 3 * 2);
         }
-        float furthest = 0;
+        float furthest = 0, furthest_core = 0;
         for (std::size_t v = 0; v < b.vertex_count(); ++v) {
             ASSERT_TRUE(std::isfinite(b.positions()[2 * v]) && std::isfinite(b.positions()[2 * v + 1]));
             furthest = std::fmax(furthest, b.positions()[2 * v]);
+            if (b.colors()[4 * v + 3] > 0) furthest_core = std::fmax(furthest_core, b.positions()[2 * v]);
         }
         EXPECT_EQ(furthest, joint == LJ_round ? 103.5f : 100.5f) << int(joint);
+        EXPECT_EQ(furthest_core, joint == LJ_round ? 102.5f : 99.5f) << int(joint);
     }
 }
 
