@@ -566,10 +566,10 @@ void stroker::arc(const stroke_point& s, v2 u0, const arc_step& a, double sense,
 }
 
 int stroker::end_vertices(const stroke_point& s, end_kind kind) const {
-    return kind == end_kind::round ? 2 * arc_vertices(half_disc_steps(s)) + 2 : 2;
+    return kind == end_kind::round ? 2 * arc_vertices(half_disc_steps(s)) + 2 : 4;
 }
 int stroker::end_triangles(const stroke_point& s, end_kind kind) const {
-    return kind == end_kind::round ? 2 * arc_triangles(half_disc_steps(s)) : 4;
+    return kind == end_kind::round ? 2 * arc_triangles(half_disc_steps(s)) : 6;
 }
 
 void stroker::end_beyond(const stroke_point& s, const ring& r, v2 at, v2 n, v2 e, end_kind kind, double reach) {
@@ -583,14 +583,28 @@ void stroker::end_beyond(const stroke_point& s, const ring& r, v2 at, v2 n, v2 e
         arc(s, e, a, sense, r.left_core, tip_core, tip_outer, r.right_core, r.right_outer);
         return;
     }
-    // The ramp across the end.
+    // The ramp across the end, and a corner on each side where it meets the side's ramp.
     const v2 beyond = at + e * reach;
     const std::uint32_t left = m_.add(beyond + n * s.b.outer, s.rim);
     const std::uint32_t right = m_.add(beyond - n * s.b.outer, s.rim);
-    m_.triangle(r.left_core, r.right_core, right);
-    m_.triangle(r.left_core, right, left);
-    m_.triangle(r.left_outer, r.left_core, left);
-    m_.triangle(r.right_core, r.right_outer, right);
+    if (!(s.b.core > 0)) {
+        // No core: the corners from the point, the end as full as it can be.
+        m_.triangle(r.left_core, right, left);
+        m_.triangle(r.left_outer, r.left_core, left);
+        m_.triangle(r.right_core, r.right_outer, right);
+        return;
+    }
+    // Each corner is split along its diagonal from the side's outer edge to the end's, so
+    // that its alpha (1 - u - v across the two ramps) never passes the exact coverage of the
+    // corner, (1 - u)(1 - v); the other diagonal would give 1 - max(u, v), never less.
+    const std::uint32_t end_left = m_.add(beyond + n * s.b.core, s.rim);
+    const std::uint32_t end_right = m_.add(beyond - n * s.b.core, s.rim);
+    m_.triangle(r.left_core, r.right_core, end_right);
+    m_.triangle(r.left_core, end_right, end_left);
+    m_.triangle(r.left_outer, r.left_core, end_left);
+    m_.triangle(r.left_outer, end_left, left);
+    m_.triangle(r.right_core, r.right_outer, end_right);
+    m_.triangle(end_right, r.right_outer, right);
 }
 
 // Where an end's ring goes, out of the line from the end point, before a short segment

@@ -160,13 +160,13 @@ family_digest digest_family(family f) {
 
 // The values the geometry gives; the same on every architecture.
 const family_digest expected[family_count] = {
-    {0x55700df7862a0effu, 0x5f2af8befe6382d9u},  // plain
-    {0xedf5ecb08f9cb65cu, 0x6301d3020399b63eu},  // thin
-    {0xbfefa499c0e3c5b0u, 0xba000783d9e77808u},  // pressure
-    {0xbf6f537374996ccdu, 0xa31e32dbc64bbf1eu},  // ragged
-    {0xeb4adbe9a978e6dau, 0x8b42276988c7ef64u},  // closed
-    {0x50dc8873d5dabb3au, 0x1ac400c7337c60a3u},  // faded
-    {0x68c07ef560877845u, 0xa733ef8b134de1e4u},  // uniform
+    {0x9b8210e4adda6ae0u, 0x623a70f519f09f1cu},  // plain
+    {0x40f1e0bca8f09438u, 0xb5e415b46cd6aeeau},  // thin
+    {0xbdda9f59df2fc097u, 0x813c016f8d1e6223u},  // pressure
+    {0x3c381b3860cfaa75u, 0xd198fb376bd51ddcu},  // ragged
+    {0xfdd15fd93ef1bb41u, 0x304a48b71ff39b6bu},  // closed
+    {0xe4e11fceca7f5c77u, 0x9e63bf9adef8e4acu},  // faded
+    {0x1d2f220b6c913132u, 0xe6007eb1c747badeu},  // uniform
 };
 
 TEST(CompactDigest, EveryFamilyDrawsTheSameBits) {

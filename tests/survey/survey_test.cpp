@@ -267,13 +267,13 @@ const compact_ceiling compact_ceilings[] = {
     {fam_loops, 0, 2, 1, 0.0167},
     {fam_polygons, 0, 2, 3, 0.0094},
     {fam_charts, 0, 8, 7, 0.0144},
-    {fam_mouse, 0, 11, 11, 0.0069},
+    {fam_mouse, 0, 10, 11, 0.0069},
     {fam_gps, 0, 12, 2, 0.0244},
     {fam_brush, 0, 12, 12, 0.0081},
     {fam_thin, 0, 2, 0, 0.0129},
     {fam_glyphs, 0, 5, 5, 0.0096},
     {fam_icons, 0, 2, 1, 0.0075},
-    {fam_plain, 0, 2, 0, 0.0079},
+    {fam_plain, 0, 1, 0, 0.0079},
 };
 
 TEST(SurveySubset, TheCompactGeometryDrawsNoWorseThanItsCeiling) {
@@ -307,9 +307,9 @@ struct single_ceiling {
 };
 const single_ceiling single_ceilings[] = {
     {fam_loops, 0, 0, 0, 0.0110},  {fam_polygons, 0, 0, 0, 0.0095}, {fam_charts, 0, 2, 0, 0.0149},
-    {fam_mouse, 0, 1, 0, 0.0064},  {fam_gps, 0, 1, 0, 0.0176},      {fam_brush, 0, 2, 0, 0.0075},
+    {fam_mouse, 0, 1, 0, 0.0064},  {fam_gps, 0, 0, 0, 0.0176},      {fam_brush, 0, 2, 0, 0.0075},
     {fam_thin, 0, 1, 0, 0.0108},   {fam_glyphs, 0, 0, 0, 0.0096},   {fam_icons, 0, 0, 0, 0.0075},
-    {fam_plain, 0, 1, 0, 0.0079},
+    {fam_plain, 0, 0, 0, 0.0079},
 };
 
 TEST(SurveySubset, SingleCoverageDrawsNoWorseThanItsCeiling) {
