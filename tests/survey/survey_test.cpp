@@ -276,13 +276,15 @@ const compact_ceiling compact_ceilings[] = {
     {fam_plain, 0, 1, 0, 0.0079},
 };
 
-TEST(SurveySubset, TheCompactGeometryDrawsNoWorseThanItsCeiling) {
-    for (const compact_ceiling& c : compact_ceilings) {
+// Each family's figures, the compact geometry's lines blended as `blend` says, held to its ceiling.
+template <std::size_t N>
+void expect_compact_within(const compact_ceiling (&ceilings)[N], blending blend) {
+    for (const compact_ceiling& c : ceilings) {
         if (c.family == fam_glyphs && survey_fonts().empty()) {
             std::printf("glyphs: skipped, no fonts (the survey is built without FreeType or DejaVu)\n");
             continue;
         }
-        const figures m = measure_family(compact_geometry(), c.family);
+        const figures m = measure_family(compact_geometry(), c.family, blend);
         std::printf("%-9s defect lines %2d, dark lines %2d, seam lines %2d, MAE %.5f, message lines %2d\n",
                     family_name(c.family), m.defect_lines, m.dark_lines, m.seam_lines, m.mae, m.message_lines);
         EXPECT_EQ(m.drawn, subset_lines) << family_name(c.family);
@@ -294,39 +296,19 @@ TEST(SurveySubset, TheCompactGeometryDrawsNoWorseThanItsCeiling) {
     }
 }
 
+TEST(SurveySubset, TheCompactGeometryDrawsNoWorseThanItsCeiling) { expect_compact_within(compact_ceilings, blending::each); }
+
 // The compact geometry with its translucent lines drawn with single coverage: each pixel
 // blends once, so dark pixels and seams are only where one triangle passes the exact coverage.
 // Lines with a visible defect (of 24), with dark pixels (of 12), with a joint seam (of 36),
 // and the mean MAE.
-struct single_ceiling {
-    int family;
-    int defect_lines;
-    int dark_lines;
-    int seam_lines;
-    double mae;
-};
-const single_ceiling single_ceilings[] = {
+const compact_ceiling single_ceilings[] = {
     {fam_loops, 0, 0, 0, 0.0110},  {fam_polygons, 0, 0, 0, 0.0095}, {fam_charts, 0, 2, 0, 0.0149},
     {fam_mouse, 0, 1, 0, 0.0064},  {fam_gps, 0, 0, 0, 0.0176},      {fam_brush, 0, 2, 0, 0.0075},
     {fam_thin, 0, 1, 0, 0.0108},   {fam_glyphs, 0, 0, 0, 0.0096},   {fam_icons, 0, 0, 0, 0.0075},
     {fam_plain, 0, 0, 0, 0.0079},
 };
 
-TEST(SurveySubset, SingleCoverageDrawsNoWorseThanItsCeiling) {
-    for (const single_ceiling& c : single_ceilings) {
-        if (c.family == fam_glyphs && survey_fonts().empty()) {
-            std::printf("glyphs: skipped, no fonts (the survey is built without FreeType or DejaVu)\n");
-            continue;
-        }
-        const figures m = measure_family(compact_geometry(), c.family, blending::once);
-        std::printf("%-9s defect lines %2d, dark lines %2d, seam lines %2d, MAE %.5f\n", family_name(c.family),
-                    m.defect_lines, m.dark_lines, m.seam_lines, m.mae);
-        EXPECT_EQ(m.drawn, subset_lines) << family_name(c.family);
-        EXPECT_LE(m.defect_lines, c.defect_lines) << family_name(c.family);
-        EXPECT_LE(m.dark_lines, c.dark_lines) << family_name(c.family);
-        EXPECT_LE(m.seam_lines, c.seam_lines) << family_name(c.family);
-        EXPECT_LE(m.mae, c.mae) << family_name(c.family);
-    }
-}
+TEST(SurveySubset, SingleCoverageDrawsNoWorseThanItsCeiling) { expect_compact_within(single_ceilings, blending::once); }
 
 }  // namespace
