@@ -9,8 +9,8 @@
 // texture coordinate, packed colour), 16-bit indices through glDrawElements, and its font
 // atlas bound as the texture its coordinates point into (the white pixel on the geometric
 // path, the baked line ramps on the textured one). meshpanel's batches draw as
-// triangle_batch::draw does (float colours), and once more with the batch's 8-bit colours,
-// ImGui's colour format.
+// triangle_batch::draw does (float colours), once more with the batch's 8-bit colours,
+// ImGui's colour format, and the compact batch with single coverage (its three passes).
 #include <cairo.h>
 #include <imgui.h>
 
@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "holder/single_coverage.h"
 #include "holder/triangle_batch.h"
 #include "polyline/batch_polyline.h"
 #include "tests/support/gl_canvas.h"
@@ -86,8 +87,8 @@ workload circle() {
     return {"circle", {p}};
 }
 
-enum path { pieces, compact, compact8, imgui_geo, imgui_tex, path_count };
-const char* const path_names[] = {"batch", "c-batch", "c-batch8", "imgui-geo", "imgui-tex"};
+enum path { pieces, compact, compact8, compact_single, imgui_geo, imgui_tex, path_count };
+const char* const path_names[] = {"batch", "c-batch", "c-batch8", "c-single", "imgui-geo", "imgui-tex"};
 
 // One ImGui context with its font atlas built, so that draw lists get the style's
 // anti-aliasing flags and the atlas's white pixel and line ramps.
@@ -165,6 +166,7 @@ void draw_path(const scene& s, int p, GLuint atlas) {
     case pieces: s.batches[0].draw(); break;
     case compact: s.batches[1].draw(); break;
     case compact8: draw_batch_rgba8(s.batches[1]); break;
+    case compact_single: draw_single_coverage(s.batches[1]); break;
     case imgui_geo: draw_imgui(s.lists[0], atlas); break;
     case imgui_tex: draw_imgui(s.lists[1], atlas); break;
     default: break;
@@ -278,20 +280,22 @@ int main(int argc, char** argv) {
             for (row& x : rows) {
                 const scene s(*x.load, x.width);
                 x.vertices[pieces] = double(s.batches[0].vertex_count());
-                x.vertices[compact] = x.vertices[compact8] = double(s.batches[1].vertex_count());
+                x.vertices[compact] = x.vertices[compact8] = x.vertices[compact_single] =
+                    double(s.batches[1].vertex_count());
                 x.vertices[imgui_geo] = s.lists[0].VtxBuffer.Size;
                 x.vertices[imgui_tex] = s.lists[1].VtxBuffer.Size;
                 for (int p = 0; p < path_count; ++p) x.ms[p].push_back(frame_ms([&] { draw_path(s, p, atlas); }, frames));
             }
         }
         glDeleteTextures(1, &atlas);
-    });
+    }, true);
     for (row& x : rows) x.cairo = cairo_ms(*x.load, x.width, std::max(2, frames / 4));
 
     std::printf("Frame times on %s, a %dx%d window, %d points a workload; median of %d rounds of %d frames\n"
                 "(a frame: clear, the path's draw calls, glFinish); ratios to imgui-geo, ImGui's geometric\n"
                 "path drawn as indexed triangles (imgui-tex: its textured one, the default where it takes it).\n"
-                "batch: the pieces; c-: the compact geometry; c-batch8: the same batch with 8-bit colours.\n"
+                "batch: the pieces; c-: the compact geometry; c-batch8: the same batch with 8-bit colours;\n"
+                "c-single: the same batch with single coverage (three passes; the window has an alpha channel).\n"
                 "Cairo: its image surface, miter joints, stroked and flushed, for scale.\n"
                 "An empty frame (clear, glFinish): %.2f ms. LP_NUM_THREADS: %s; %u hardware threads.\n",
                 renderer.c_str(), canvas, canvas, points_per_workload, rounds, frames, median(empty_ms),

@@ -2,10 +2,14 @@
 // positions and colours, one index buffer, a shader pair that maps window pixels (y down)
 // to clip space and passes the colour on, straight alpha blended as the fixed-function path
 // blends. libepoxy resolves the GL 3 entry points.
-//   gl3_batch [--rgba8]               shows the window
-//   gl3_batch [--rgba8] --shot FILE   draws once, writes the pixels as a binary PPM, exits
+//   gl3_batch [--rgba8] [--single-coverage]               shows the window
+//   gl3_batch [--rgba8] [--single-coverage] --shot FILE   draws once, writes the pixels as a
+//                                                         binary PPM, exits
 // The float colours give the fixed-function image; --rgba8 uploads the 8-bit ones, half the
-// bytes, each vertex colour then rounded by up to half a step.
+// bytes, each vertex colour then rounded by up to half a step. --single-coverage draws the
+// batch as draw_single_coverage (holder/single_coverage.h) does, each pixel blended once with
+// the largest alpha the batch gives it: three passes over the same buffers, into a colour
+// buffer with an alpha channel.
 #include <epoxy/gl.h>
 
 #include <FL/Fl.H>
@@ -104,7 +108,7 @@ struct gpu_batch {
         glLinkProgram(program);
     }
 
-    void draw(int width, int height) const {
+    void draw(int width, int height, bool single_coverage) const {
         glUseProgram(program);
         // As glOrtho(0, width, height, 0, ...) maps window pixels.
         glUniform2f(glGetUniformLocation(program, "scale"), float(2.0 / width), float(-2.0 / height));
@@ -116,15 +120,58 @@ struct gpu_batch {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glBindVertexArray(vao);
+        if (!single_coverage) {
+            glDrawElements(GL_TRIANGLES, index_count, GL_UNSIGNED_INT, nullptr);
+            return;
+        }
+        // The destination alpha under the batch cleared, then the largest source alpha kept
+        // there, then the colour blended with it once: the first fragment at a pixel sets the
+        // alpha back to 0, so every later one there blends with weight 0.
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+        glBlendFunc(GL_ZERO, GL_ZERO);
         glDrawElements(GL_TRIANGLES, index_count, GL_UNSIGNED_INT, nullptr);
+        glBlendEquation(GL_MAX);
+        glDrawElements(GL_TRIANGLES, index_count, GL_UNSIGNED_INT, nullptr);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBlendEquation(GL_FUNC_ADD);
+        glBlendFuncSeparate(GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ZERO, GL_ZERO);
+        glDrawElements(GL_TRIANGLES, index_count, GL_UNSIGNED_INT, nullptr);
+    }
+};
+
+// An RGBA8 colour buffer the window's size, drawn into and then copied to the window.
+struct offscreen_target {
+    GLuint fbo = 0, color = 0;
+    int width = 0, height = 0;
+
+    void bind(int w, int h) {
+        if (!fbo) {
+            glGenFramebuffers(1, &fbo);
+            glGenRenderbuffers(1, &color);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        if (w != width || h != height) {
+            glBindRenderbuffer(GL_RENDERBUFFER, color);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+            width = w;
+            height = h;
+        }
+    }
+
+    void copy_to_window(int w, int h) const {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 };
 
 class gl3_window : public Fl_Gl_Window {
 public:
-    gl3_window(const triangle_batch& batch, bool rgba8, const char* shot)
+    gl3_window(const triangle_batch& batch, bool rgba8, bool single_coverage, const char* shot)
         : Fl_Gl_Window(gl3_example_width, gl3_example_height, "meshpanel batch, OpenGL 3.3 core"),
-          batch_(batch), rgba8_(rgba8), shot_(shot) {
+          batch_(batch), rgba8_(rgba8), single_coverage_(single_coverage), shot_(shot) {
         mode(FL_RGB | FL_DOUBLE | FL_OPENGL3);
     }
     bool done = false;
@@ -146,9 +193,14 @@ public:
                 gpu_.upload<float>(batch_);
         }
         glViewport(0, 0, pixel_w(), pixel_h());
+        // Single coverage keeps its alpha in the framebuffer, and the window's (FLTK's
+        // OpenGL 3 mode under X) has no alpha channel: the batch is drawn into a framebuffer
+        // object of its own and copied to the window.
+        if (single_coverage_) offscreen_.bind(pixel_w(), pixel_h());
         glClearColor(1, 1, 1, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        gpu_.draw(w(), h());
+        gpu_.draw(w(), h(), single_coverage_);
+        if (single_coverage_) offscreen_.copy_to_window(pixel_w(), pixel_h());
         if (shot_ && !done) {
             status = write_shot() ? 0 : 1;
             if (status != 0) std::fprintf(stderr, "gl3_batch: cannot write %s\n", shot_);
@@ -174,28 +226,32 @@ private:
 
     const triangle_batch& batch_;
     const bool rgba8_;
+    const bool single_coverage_;
     const char* shot_;
     gpu_batch gpu_;
+    offscreen_target offscreen_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int arg = 1;
-    const bool rgba8 = arg < argc && std::strcmp(argv[arg], "--rgba8") == 0;
-    arg += rgba8;
+    bool rgba8 = false, single_coverage = false;
     const char* shot = nullptr;
-    if (arg + 1 < argc && std::strcmp(argv[arg], "--shot") == 0) {
-        shot = argv[arg + 1];
-        arg += 2;
-    }
-    if (arg != argc) {
-        std::fprintf(stderr, "usage: gl3_batch [--rgba8] [--shot FILE]\n");
-        return 2;
+    for (int arg = 1; arg < argc; ++arg) {
+        if (std::strcmp(argv[arg], "--rgba8") == 0) {
+            rgba8 = true;
+        } else if (std::strcmp(argv[arg], "--single-coverage") == 0) {
+            single_coverage = true;
+        } else if (std::strcmp(argv[arg], "--shot") == 0 && arg + 1 < argc) {
+            shot = argv[++arg];
+        } else {
+            std::fprintf(stderr, "usage: gl3_batch [--rgba8] [--single-coverage] [--shot FILE]\n");
+            return 2;
+        }
     }
     triangle_batch batch;
     fill_example_batch(batch);
-    gl3_window window(batch, rgba8, shot);
+    gl3_window window(batch, rgba8, single_coverage, shot);
     window.show();
     if (!shot) return Fl::run();
     while (!window.done && Fl::first_window()) Fl::wait(0.05);

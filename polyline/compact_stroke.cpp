@@ -721,10 +721,10 @@ void stroker::arc(const stroke_point& s, v2 u0, const arc_step& a, double sense,
 }
 
 int stroker::end_vertices(const stroke_point& s, end_kind kind) const {
-    return kind == end_kind::round ? 2 * arc_vertices(half_disc_steps(s)) + 2 : 2;
+    return kind == end_kind::round ? 2 * arc_vertices(half_disc_steps(s)) + 2 : 4;
 }
 int stroker::end_triangles(const stroke_point& s, end_kind kind) const {
-    return kind == end_kind::round ? 2 * arc_triangles(half_disc_steps(s)) : 4;
+    return kind == end_kind::round ? 2 * arc_triangles(half_disc_steps(s)) : 6;
 }
 
 void stroker::end_beyond(const stroke_point& s, const ring& r, v2 at, v2 n, v2 e, end_kind kind, double reach) {
@@ -738,14 +738,28 @@ void stroker::end_beyond(const stroke_point& s, const ring& r, v2 at, v2 n, v2 e
         arc(s, e, a, sense, r.left_core, tip_core, tip_outer, r.right_core, r.right_outer);
         return;
     }
-    // The ramp across the end.
+    // The ramp across the end, and a corner on each side where it meets the side's ramp.
     const v2 beyond = at + e * reach;
     const std::uint32_t left = m_.add(beyond + n * s.b.outer, s.rim);
     const std::uint32_t right = m_.add(beyond - n * s.b.outer, s.rim);
-    m_.triangle(r.left_core, r.right_core, right);
-    m_.triangle(r.left_core, right, left);
-    m_.triangle(r.left_outer, r.left_core, left);
-    m_.triangle(r.right_core, r.right_outer, right);
+    if (!(s.b.core > 0)) {
+        // No core: the corners from the point, the end as full as it can be.
+        m_.triangle(r.left_core, right, left);
+        m_.triangle(r.left_outer, r.left_core, left);
+        m_.triangle(r.right_core, r.right_outer, right);
+        return;
+    }
+    // Each corner is split along its diagonal from the side's outer edge to the end's, so
+    // that its alpha (1 - u - v across the two ramps) never passes the exact coverage of the
+    // corner, (1 - u)(1 - v); the other diagonal would give 1 - max(u, v), never less.
+    const std::uint32_t end_left = m_.add(beyond + n * s.b.core, s.rim);
+    const std::uint32_t end_right = m_.add(beyond - n * s.b.core, s.rim);
+    m_.triangle(r.left_core, r.right_core, end_right);
+    m_.triangle(r.left_core, end_right, end_left);
+    m_.triangle(r.left_outer, r.left_core, end_left);
+    m_.triangle(r.left_outer, end_left, left);
+    m_.triangle(r.right_core, r.right_outer, end_right);
+    m_.triangle(end_right, r.right_outer, right);
 }
 
 // Where an end's ring goes, out of the line from the end point, before a short segment
@@ -782,13 +796,19 @@ void stroker::joint(const stroke_point& s, const heading& h0, const heading& h1,
     } else if (kind == joint_kind::reversal) {
         make_room(4 + end_vertices(s, reversal_end()), end_triangles(s, reversal_end()) + 6);
         // Both arms end here, on the same four vertices seen from either side.
+        // The ideal stroke ends on the joint point, so a butt's ring stands half a ramp back
+        // along both arms (no further than half the shorter one) and its ramp is centred on
+        // the point; a half disc's ring stays on the point, the disc's centre.
         // The arms' directions differ from opposite by up to about 1.5e-6 radians, which
         // moves the ring's corners along the outgoing one by as much of the outer offset.
-        incoming = ring_at(s, s.p, n0, 0.0);
-        incoming.shape.reach = 2e-6 * s.b.outer;
+        const end_kind end = reversal_end();
+        const double back =
+            end == end_kind::round ? 0.0 : smaller(0.5 * in_.side_ramp, 0.5 * smaller(h0.length, h1.length));
+        const v2 at = s.p - h0.d * back;
+        incoming = ring_at(s, at, n0, back);
+        incoming.shape.reach = back + 2e-6 * s.b.outer;
         outgoing = reversed(incoming);
-        // The ideal stroke ends on the joint point; its ramp goes half a ramp beyond.
-        end_beyond(s, incoming, s.p, n0, h0.d, reversal_end(), 0.5 * in_.side_ramp);
+        end_beyond(s, incoming, at, n0, h0.d, end, back + 0.5 * in_.side_ramp);
         return;
     }
     arc_step a{};

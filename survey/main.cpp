@@ -1,6 +1,6 @@
-// The survey program: every family's lines drawn by both of meshpanel's geometries and stroked by Cairo,
+// The survey program: every family's lines drawn by meshpanel's geometries and stroked by Cairo,
 // scored against the exact stroke; prints the table and writes enlarged crops of the worst lines.
-//   survey [--lines N] [--seed S] [--jobs J] [--out DIR] [--family NAME] [--geometry pieces|compact|both]
+//   survey [--lines N] [--seed S] [--jobs J] [--out DIR] [--family NAME] [--geometry pieces|compact|single|both|all]
 //          [--line FAMILY:INDEX [--cairo-defects] [--window X,Y]] [--list]
 // --list prints every line's figures before the table; --line scores one line and writes its
 // crop, around Cairo's defects instead of meshpanel's with --cairo-defects, or of the frame's
@@ -25,7 +25,7 @@ namespace {
 
 using namespace survey;
 
-constexpr int max_geometries = 2;
+constexpr int max_geometries = 3;
 
 struct result {
     int family = 0, index = 0;
@@ -54,7 +54,7 @@ struct options {
 [[noreturn]] void usage() {
     std::fprintf(stderr,
                  "usage: survey [--lines N] [--seed S] [--jobs J] [--out DIR] [--family NAME] "
-                 "[--geometry pieces|compact|both] [--line FAMILY:INDEX [--cairo-defects] [--window X,Y]] [--list]\n");
+                 "[--geometry pieces|compact|single|both|all] [--line FAMILY:INDEX [--cairo-defects] [--window X,Y]] [--list]\n");
     std::exit(2);
 }
 
@@ -89,11 +89,12 @@ options parse(int argc, char** argv) {
     return o;
 }
 
-// The geometries drawn, in the table's order: one by name, or both.
+// The geometries drawn, in the table's order: one by name, both geometries blended as GL
+// blends by default, or all three.
 std::vector<named_geometry> chosen(const std::string& name) {
     std::vector<named_geometry> out;
     for (const named_geometry& n : geometries())
-        if (name == "both" || name == n.name) out.push_back(n);
+        if (name == "all" || name == n.name || (name == "both" && n.blend == blending::each)) out.push_back(n);
     if (out.empty()) usage();
     return out;
 }
@@ -108,7 +109,7 @@ result measure(const std::vector<named_geometry>& gs, int family, int index, std
     const frame f = frame_of(l);
     const ideal exact = ideal_stroke(l, f);
     for (std::size_t g = 0; g < gs.size(); ++g) {
-        const drawn d = draw_line(gs[g].draw, l, f);
+        const drawn d = draw_line(gs[g].draw, l, f, gs[g].blend);
         r.messages[g] = d.messages;
         r.mine[g] = score_line(l, f, exact, over_alpha(l, d.cover));
     }
@@ -196,7 +197,7 @@ void write_crop(const options& o, const named_geometry& g, const result& r) {
     const line l = make_line(r.family, r.index, o.seed);
     const frame f = frame_of(l);
     const ideal exact = ideal_stroke(l, f);
-    const drawn d = draw_line(g.draw, l, f);
+    const drawn d = draw_line(g.draw, l, f, g.blend);
     const std::vector<double> cov = over_alpha(l, d.cover);
     const std::vector<double> cairo = cairo_cover(l, f);
     const std::vector<unsigned char> defects = defect_map(l, f, exact, o.cairo_defects ? cairo : cov);

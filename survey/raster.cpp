@@ -21,6 +21,8 @@ struct vtx {
 struct canvas {
     const frame& f;
     drawn& out;
+    blending blend;
+    std::vector<unsigned char> touched;  // blending::once: pixels a triangle has reached
 
     // Edge a -> b of a triangle whose inside is on the edge's left (positive cross product):
     // a centre exactly on it belongs to this triangle when the edge runs one way. The same
@@ -68,10 +70,27 @@ struct canvas {
                     col[k] = std::clamp(wgt[0] * a.c[k] + wgt[1] * b.c[k] + wgt[2] * c.c[k], 0.0, 1.0);
                 const std::size_t i = static_cast<std::size_t>(y) * f.w + x;
                 const double alpha = col[3];
+                if (blend == blending::once) {
+                    // The largest alpha, in the first colour: rgb holds that colour until finish().
+                    out.cover[i] = std::max(out.cover[i], alpha);
+                    if (!touched[i])
+                        for (int k = 0; k < 3; ++k) out.rgb[3 * i + k] = static_cast<float>(col[k]);
+                    touched[i] = 1;
+                    continue;
+                }
                 out.cover[i] = alpha + out.cover[i] * (1 - alpha);
                 for (int k = 0; k < 3; ++k) out.rgb[3 * i + k] = static_cast<float>(col[k] * alpha + out.rgb[3 * i + k] * (1 - alpha));
             }
         }
+    }
+
+    // blending::once: each reached pixel's one colour over white at its alpha.
+    void finish() {
+        if (blend != blending::once) return;
+        for (std::size_t i = 0; i < touched.size(); ++i)
+            if (touched[i])
+                for (int k = 0; k < 3; ++k)
+                    out.rgb[3 * i + k] = static_cast<float>(out.rgb[3 * i + k] * out.cover[i] + (1 - out.cover[i]));
     }
 };
 
@@ -95,11 +114,12 @@ std::atomic<bool> counting{false};
 
 }  // namespace
 
-drawn rasterise(const std::vector<vertex_draw>& draws, const frame& f) {
+drawn rasterise(const std::vector<vertex_draw>& draws, const frame& f, blending blend) {
     drawn out;
     out.cover.assign(f.size(), 0.0);
     out.rgb.assign(3 * f.size(), 1.0f);
-    canvas cv{f, out};
+    canvas cv{f, out, blend, {}};
+    if (blend == blending::once) cv.touched.assign(f.size(), 0);
     for (const vertex_draw& d : draws) {
         const int n = static_cast<int>(d.xy.size() / 2);
         switch (d.mode) {
@@ -133,6 +153,7 @@ drawn rasterise(const std::vector<vertex_draw>& draws, const frame& f) {
                 break;  // points and lines: no line geometry draws them
         }
     }
+    cv.finish();
     return out;
 }
 
@@ -150,9 +171,13 @@ geometry compact_geometry() {
     return geometry_with([](polyline_opt& opt) { opt.geometry = meshpanel::LG_compact; });
 }
 
-std::vector<named_geometry> geometries() { return {{"pieces", default_geometry()}, {"compact", compact_geometry()}}; }
+std::vector<named_geometry> geometries() {
+    return {{"pieces", default_geometry(), blending::each},
+            {"compact", compact_geometry(), blending::each},
+            {"single", compact_geometry(), blending::once}};
+}
 
-drawn draw_line(const geometry& g, const line& l, const frame& f) {
+drawn draw_line(const geometry& g, const line& l, const frame& f, blending blend) {
     if (!counting.exchange(true)) meshpanel::set_message_handler(count_message);
     capture sink;
     const int before = messages_here;
@@ -160,7 +185,11 @@ drawn draw_line(const geometry& g, const line& l, const frame& f) {
         meshpanel::scoped_vertex_sink scope(sink);
         g(l);
     }
-    drawn out = rasterise(sink.draws, f);
+    // Single coverage is for translucent lines: an opaque line's overlaps change nothing
+    // where its cores meet, and its rims' overlaps add the ink that the union of the
+    // pieces has (dense thin lines, fainter rather than thinner, need it), so it is drawn
+    // plainly.
+    drawn out = rasterise(sink.draws, f, l.alpha < 1 ? blend : blending::each);
     out.messages = messages_here - before;
     return out;
 }

@@ -94,10 +94,14 @@ struct vertex_draw {
     std::vector<float> xy;    // 2 per vertex
     std::vector<float> rgba;  // 4 per vertex
 };
+// How a line's triangles blend where they overlap: each over what is there (source alpha,
+// one minus source alpha), or once, with the largest alpha any of them gives the pixel and
+// the first one's colour, as draw_single_coverage (holder/single_coverage.h) draws them.
+enum class blending { each, once };
 // Fills the triangles of the draws in order, at pixel centres, with OpenGL's rule for centres
 // on an edge shared by two triangles (exactly one of them takes it), the colour interpolated
-// across each triangle and blended with source alpha, one minus source alpha.
-drawn rasterise(const std::vector<vertex_draw>& draws, const frame& f);
+// across each triangle and blended as `blend` says.
+drawn rasterise(const std::vector<vertex_draw>& draws, const frame& f, blending blend = blending::each);
 
 // Draws one line into the current vertex sink: polyline() with the line's options, or any
 // other geometry given the same line.
@@ -107,15 +111,18 @@ geometry default_geometry();
 geometry compact_geometry();
 // polyline() with the line's options changed by `adjust` first.
 geometry geometry_with(std::function<void(polyline_opt&)> adjust);
-// The geometries the program can be pointed at by name: "pieces" (the default) and "compact".
+// The geometries the program can be pointed at by name: "pieces" (the default), "compact",
+// and "single", the compact geometry with its translucent lines drawn with single coverage.
 struct named_geometry {
     const char* name;
     geometry draw;
+    blending blend;
 };
 std::vector<named_geometry> geometries();
 
-// Runs the geometry with a recording sink installed and rasterises what it drew.
-drawn draw_line(const geometry& g, const line& l, const frame& f);
+// Runs the geometry with a recording sink installed and rasterises what it drew, a
+// translucent line blended as `blend` says and an opaque one each over the other.
+drawn draw_line(const geometry& g, const line& l, const frame& f, blending blend = blending::each);
 
 // The exact ideal stroke on the frame: coverage (supersampled 16 × 16 where the pixel meets
 // its edge), the signed distance of each pixel centre to its edge (negative inside; at most

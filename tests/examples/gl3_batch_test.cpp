@@ -1,6 +1,7 @@
 // The core-profile example's window shows the batch as the fixed-function draw() does, to
 // within one step of 8-bit colour per channel with float colours (Xvfb + Mesa, whose
-// llvmpipe gives the 3.3 core context), and within two with the 8-bit upload.
+// llvmpipe gives the 3.3 core context), and within two with the 8-bit upload; with
+// --single-coverage, as draw_single_coverage() does.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "examples/gl3_batch_scene.h"
+#include "holder/single_coverage.h"
 #include "tests/support/gl_canvas.h"
 
 using namespace meshpanel;
@@ -76,16 +78,24 @@ TEST(Gl3Batch, CoreProfileWindowShowsWhatFixedFunctionDrawShows) {
     const pixel_image fixed = render_in_window(gl3_example_width, gl3_example_height, [&] { batch.draw(); });
     write_png(dir + "/gl3_batch_fixed.png", fixed);
     ASSERT_GT(inked_pixels(fixed), fixed.width * fixed.height / 10);
+    bool single = false;
+    const pixel_image fixed_single = render_in_window(
+        gl3_example_width, gl3_example_height, [&] { single = draw_single_coverage(batch); }, true);
+    ASSERT_TRUE(single);
+    write_png(dir + "/gl3_batch_fixed_single.png", fixed_single);
 
     struct upload_case {
         const char* option;
         const char* name;
+        const pixel_image& fixed;
         int tolerance;
     };
     // Float colours run the fixed-function path's arithmetic. 8-bit ones move each vertex
     // colour by up to half a step (the loop's alpha 0.5 becomes 128/255); the rounded
     // blend of each translucent layer may then differ by one, and where two stack, by two.
-    const upload_case cases[] = {{"", "float", 1}, {"--rgba8", "rgba8", 2}};
+    const upload_case cases[] = {{"", "float", fixed, 1},
+                                 {"--rgba8", "rgba8", fixed, 2},
+                                 {"--single-coverage", "single", fixed_single, 1}};
     for (const upload_case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string shot = dir + "/gl3_batch_" + c.name + ".ppm";
@@ -95,7 +105,7 @@ TEST(Gl3Batch, CoreProfileWindowShowsWhatFixedFunctionDrawShows) {
         ASSERT_EQ(core.width, gl3_example_width);
         ASSERT_EQ(core.height, gl3_example_height);
         write_png(dir + "/gl3_batch_core_" + c.name + ".png", core);
-        const image_difference d = compare(core, fixed);
+        const image_difference d = compare(core, c.fixed);
         EXPECT_LE(d.worst, c.tolerance) << "at " << d.x << "," << d.y;
     }
 }

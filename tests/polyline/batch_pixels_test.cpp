@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "holder/single_coverage.h"
 #include "polyline/batch_polyline.h"
 #include "tests/support/gl_canvas.h"
 
@@ -115,6 +116,37 @@ TEST(BatchPixels, PolylinesThroughABatchLookAsDrawnDirectly) {
 TEST(BatchPixels, CompactLinesThroughABatchLookAsDrawnDirectly) {
     if (!display_available()) GTEST_SKIP() << "no X display";
     expect_batch_looks_as_drawn_directly(LG_compact, "compact_scene");
+}
+
+// A translucent compact line that turns sharply, steps back and passes over itself, recorded
+// in a batch and drawn with single coverage: no pixel is darker than the line's colour at its
+// own alpha over white, where the plain draw of the same batch blends the overlaps twice.
+TEST(BatchPixels, SingleCoverageBlendsALinesOverlapsOnce) {
+    if (!display_available()) GTEST_SKIP() << "no X display";
+    const Vec2 points[] = {{20, 40}, {120, 40}, {116, 40}, {160, 90}, {40, 60}, {40, 20}, {60, 100}, {200, 30}};
+    const int n = sizeof points / sizeof points[0];
+    polyline_opt opt;
+    opt.geometry = LG_compact;
+    const float alpha = 0.5f;
+    const Color color{0, 0, 0, alpha};
+    const int darkest_allowed = static_cast<int>((1 - alpha) * 255) - 1;
+    for (signed char joint : {LJ_miter, LJ_bevel, LJ_round}) {
+        SCOPED_TRACE(int(joint));
+        opt.joint_style = joint;
+        triangle_batch batch;
+        polyline(batch, points, n, color, 9.0, &opt);
+        const pixel_image once = render_in_window(240, 120, [&] { draw_single_coverage(batch); }, true);
+        const pixel_image twice = render_in_window(240, 120, [&] { batch.draw(); }, true);
+        int darkest_once = 255, darkest_twice = 255, inked = 0;
+        for (std::size_t i = 0; i < once.pixels.size(); ++i) {
+            darkest_once = std::min<int>(darkest_once, once.pixels[i].r);
+            darkest_twice = std::min<int>(darkest_twice, twice.pixels[i].r);
+            inked += once.pixels[i].r < 250;
+        }
+        EXPECT_GE(darkest_once, darkest_allowed);
+        EXPECT_LT(darkest_twice, darkest_allowed - 20) << "the fixture overlaps itself";
+        EXPECT_GT(inked, 1500);
+    }
 }
 
 }  // namespace

@@ -160,13 +160,13 @@ family_digest digest_family(family f) {
 
 // The values the geometry gives; the same on every architecture.
 const family_digest expected[family_count] = {
-    {0x86e100e20bc87576u, 0x0d0b661ed3f7cdfcu},  // plain
-    {0xedf5ecb08f9cb65cu, 0x6301d3020399b63eu},  // thin
-    {0x2e6cdc7c0ff33f29u, 0xdd4eccbf97c2aa25u},  // pressure
-    {0xc1a381457c190190u, 0xf91b555d02c57ecfu},  // ragged
-    {0xeb4adbe9a978e6dau, 0x8b42276988c7ef64u},  // closed
-    {0x41cd907b4cee04b3u, 0xa103622e2ed927e6u},  // faded
-    {0x68c07ef560877845u, 0xa733ef8b134de1e4u},  // uniform
+    {0x9b8210e4adda6ae0u, 0x623a70f519f09f1cu},  // plain
+    {0x40f1e0bca8f09438u, 0xb5e415b46cd6aeeau},  // thin
+    {0xbdda9f59df2fc097u, 0x813c016f8d1e6223u},  // pressure
+    {0x3c381b3860cfaa75u, 0xd198fb376bd51ddcu},  // ragged
+    {0xfdd15fd93ef1bb41u, 0x304a48b71ff39b6bu},  // closed
+    {0xe4e11fceca7f5c77u, 0x9e63bf9adef8e4acu},  // faded
+    {0x1d2f220b6c913132u, 0xe6007eb1c747badeu},  // uniform
 };
 
 TEST(CompactDigest, EveryFamilyDrawsTheSameBits) {

@@ -98,10 +98,11 @@ TEST(CompactStroke, AMiterLineIsARingOfFourVerticesAPoint) {
         };
         triangle_batch batch;
         draw(batch, 6.0);
-        // Four a point, and the two vertices of each end's outer edge.
-        EXPECT_EQ(batch.vertex_count(), 4 * p.size() + 2 * 2) << arrays;
-        // Six triangles a segment, four at each end.
-        EXPECT_EQ(batch.index_count(), 3 * (6 * segments + 4 * 2)) << arrays;
+        // Four a point, and the four vertices of each end's outer edge (its corners and where
+        // the core's edges meet it).
+        EXPECT_EQ(batch.vertex_count(), 4 * p.size() + 4 * 2) << arrays;
+        // Six triangles a segment, six at each end.
+        EXPECT_EQ(batch.index_count(), 3 * (6 * segments + 6 * 2)) << arrays;
 
         // Thinner than the ramp there is no core: a joint's two core corners are one vertex
         // (the end rings keep four), and a segment is its two rims, four triangles; an end
@@ -126,9 +127,32 @@ TEST(CompactStroke, TheCoreAndTheRampAreCentredOnTheIdealEdge) {
         if (alpha > 0) {
             EXPECT_EQ(off, 2.5f);
             EXPECT_TRUE(x == 10.5f || x == 99.5f) << x;  // butt: half a ramp inside the end
+        } else if (x == 9.5f || x == 100.5f) {
+            EXPECT_TRUE(off == 2.5f || off == 3.5f) << off;  // the end's outer edge
         } else {
             EXPECT_EQ(off, 3.5f);
         }
+    }
+}
+
+// Where an end's ramp meets a side's, the exact coverage is the product of the two ramps,
+// (1 - u)(1 - v); the corner's triangles give 1 - u - v, never more, so that a translucent
+// line's corners are not darker than its sides.
+TEST(CompactStroke, AnEndsCornerIsNeverDarkerThanTheExactCorner) {
+    const std::vector<Vec2> p = {{10, 50}, {100, 50}};
+    for (signed char cap : {LC_butt, LC_square, LC_fade}) {
+        triangle_batch batch;
+        const polyline_opt o = compact(LJ_miter, cap);
+        polyline(batch, p.data(), p.size(), blue, 6.0, &o);
+        // The corner's square: the ramp across the end from x0 on, the side's from y 52.5.
+        const double x0 = cap == LC_butt ? 99.5 : cap == LC_square ? 102.5 : 99.0;
+        for (double u = 0.05; u < 1; u += 0.1)
+            for (double v = 0.05; v < 1; v += 0.1) {
+                const double exact = (1 - u) * (1 - v);
+                const double drawn = summed_alpha(batch, x0 + u, 52.5 + v);
+                EXPECT_LE(drawn, exact + 1e-6) << int(cap) << " " << u << " " << v;
+                EXPECT_GE(drawn, exact - 0.25 - 1e-6) << int(cap) << " " << u << " " << v;
+            }
     }
 }
 
@@ -469,7 +493,9 @@ TEST(CompactStroke, AClosedMiterSquareIsFourRings) {
 }
 
 // An exact reversal ends both arms on the same four vertices, flat for miter and bevel
-// joints, and a half disc for round ones; nothing beyond the ramp past the joint point.
+// joints, and a half disc for round ones; nothing beyond the ramp past the joint point, and
+// the ramp centred on the ideal end (the joint point, or the half disc's edge): the core
+// stops half a ramp short of it.
 TEST(CompactStroke, AnExactReversalSharesItsRingAndEndsBothArms) {
     const std::vector<Vec2> p = {{10, 50}, {100, 50}, {10, 50}};
     for (signed char joint : {LJ_miter, LJ_bevel, LJ_round}) {
@@ -478,14 +504,16 @@ TEST(CompactStroke, AnExactReversalSharesItsRingAndEndsBothArms) {
         triangle_batch b;
         polyline(b, p.data(), p.size(), blue, 6.0, &o);
         if (joint != LJ_round) {
-            EXPECT_EQ(b.vertex_count(), 3u * 4 + 3 * 2);
+            EXPECT_EQ(b.vertex_count(), 3u * 4 + 3 * 4);
         }
-        float furthest = 0;
+        float furthest = 0, furthest_core = 0;
         for (std::size_t v = 0; v < b.vertex_count(); ++v) {
             ASSERT_TRUE(std::isfinite(b.positions()[2 * v]) && std::isfinite(b.positions()[2 * v + 1]));
             furthest = std::fmax(furthest, b.positions()[2 * v]);
+            if (b.colors()[4 * v + 3] > 0) furthest_core = std::fmax(furthest_core, b.positions()[2 * v]);
         }
         EXPECT_EQ(furthest, joint == LJ_round ? 103.5f : 100.5f) << int(joint);
+        EXPECT_EQ(furthest_core, joint == LJ_round ? 102.5f : 99.5f) << int(joint);
     }
 }
 

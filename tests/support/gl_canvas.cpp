@@ -54,9 +54,10 @@ bool display_available() {
     return true;
 }
 
-pixel_image render_in_window(int w, int h, const std::function<void()>& draw) {
+pixel_image render_in_window(int w, int h, const std::function<void()>& draw, bool with_alpha) {
     pixel_image image;
     canvas_window win(w, h);
+    if (with_alpha) win.mode(FL_RGB | FL_ALPHA | FL_DOUBLE);
     win.scene = &draw;
     win.image = &image;
     win.show();

@@ -21,8 +21,9 @@ struct pixel_image {
 bool display_available();
 
 // Opens a w by h window, clears it to white in the pixel state (projection, blending,
-// client arrays) that the toolkit expects, runs `draw`, and returns the back buffer.
-pixel_image render_in_window(int w, int h, const std::function<void()>& draw);
+// client arrays) that the toolkit expects, runs `draw`, and returns the back buffer. With
+// `with_alpha` the framebuffer has an alpha channel (cleared to 1).
+pixel_image render_in_window(int w, int h, const std::function<void()>& draw, bool with_alpha = false);
 
 // Writes the image as an 8-bit RGB PNG; returns false when the file cannot be written.
 bool write_png(const std::string& path, const pixel_image& image);

@@ -152,6 +152,25 @@ TEST(SurveyRaster, SharedEdgesAreFilledOnce) {
     EXPECT_EQ(std::count(d.cover.begin(), d.cover.end(), 0.5), 25);
 }
 
+// Blended once, two overlapping triangles leave the larger alpha where both reach, in the
+// colour of the first; each blended over the other, they leave 1 - (1 - a)(1 - b).
+TEST(SurveyRaster, BlendingOnceKeepsTheLargestAlphaAndTheFirstColour) {
+    const frame f{0, 0, 8, 8};
+    const std::vector<float> xy = {0, 0, 8, 0, 0, 8};
+    auto flat = [](float r, float a) { return std::vector<float>{r, 0, 0, a, r, 0, 0, a, r, 0, 0, a}; };
+    const std::vector<vertex_draw> draws = {{meshpanel::draw_triangles, xy, flat(1, 0.25f)},
+                                            {meshpanel::draw_triangles, xy, flat(0, 0.5f)}};
+    const drawn once = rasterise(draws, f, blending::once);
+    const drawn each = rasterise(draws, f, blending::each);
+    EXPECT_DOUBLE_EQ(once.cover[0], 0.5);
+    // Red over white at alpha 0.5; the second triangle's black would halve the red too.
+    EXPECT_FLOAT_EQ(once.rgb[0], 1.0f);
+    EXPECT_FLOAT_EQ(once.rgb[1], 0.5f);
+    EXPECT_DOUBLE_EQ(each.cover[0], 1 - 0.75 * 0.5);
+    EXPECT_DOUBLE_EQ(once.cover[f.size() - 1], 0) << "a pixel no triangle reaches";
+    EXPECT_FLOAT_EQ(once.rgb[3 * (f.size() - 1)], 1.0f);
+}
+
 // Today's figures for the fixed subset, family by family: lines with a visible defect (of the
 // 24 opaque), lines with dark pixels (of the 12 translucent), the mean MAE, and lines that
 // print a message. They are ceilings, a guard against regressions while the tessellator's
@@ -183,7 +202,7 @@ struct figures {
     double mae = 0;
 };
 
-figures measure_family(const geometry& g, int family) {
+figures measure_family(const geometry& g, int family, blending blend = blending::each) {
     std::vector<score> scores(subset_lines);
     std::vector<int> messages(subset_lines, 0);
     std::vector<char> translucent(subset_lines, 0), drawn(subset_lines, 0);
@@ -195,7 +214,7 @@ figures measure_family(const geometry& g, int family) {
                 const line l = make_line(family, i, subset_seed);
                 if (l.points.size() < 2) continue;
                 const frame f = frame_of(l);
-                const survey::drawn d = draw_line(g, l, f);
+                const survey::drawn d = draw_line(g, l, f, blend);
                 scores[i] = score_line(l, f, ideal_stroke(l, f), over_alpha(l, d.cover));
                 messages[i] = d.messages;
                 translucent[i] = l.alpha < 1;
@@ -247,23 +266,25 @@ struct compact_ceiling {
 const compact_ceiling compact_ceilings[] = {
     {fam_loops, 0, 2, 1, 0.0167},
     {fam_polygons, 0, 2, 3, 0.0094},
-    {fam_charts, 0, 8, 7, 0.0146},
-    {fam_mouse, 0, 11, 11, 0.0069},
-    {fam_gps, 0, 12, 2, 0.0251},
+    {fam_charts, 0, 8, 7, 0.0144},
+    {fam_mouse, 0, 10, 11, 0.0069},
+    {fam_gps, 0, 12, 2, 0.0244},
     {fam_brush, 0, 12, 12, 0.0081},
     {fam_thin, 0, 2, 0, 0.0129},
     {fam_glyphs, 0, 5, 5, 0.0096},
     {fam_icons, 0, 2, 1, 0.0075},
-    {fam_plain, 0, 2, 0, 0.0079},
+    {fam_plain, 0, 1, 0, 0.0079},
 };
 
-TEST(SurveySubset, TheCompactGeometryDrawsNoWorseThanItsCeiling) {
-    for (const compact_ceiling& c : compact_ceilings) {
+// Each family's figures, the compact geometry's lines blended as `blend` says, held to its ceiling.
+template <std::size_t N>
+void expect_compact_within(const compact_ceiling (&ceilings)[N], blending blend) {
+    for (const compact_ceiling& c : ceilings) {
         if (c.family == fam_glyphs && survey_fonts().empty()) {
             std::printf("glyphs: skipped, no fonts (the survey is built without FreeType or DejaVu)\n");
             continue;
         }
-        const figures m = measure_family(compact_geometry(), c.family);
+        const figures m = measure_family(compact_geometry(), c.family, blend);
         std::printf("%-9s defect lines %2d, dark lines %2d, seam lines %2d, MAE %.5f, message lines %2d\n",
                     family_name(c.family), m.defect_lines, m.dark_lines, m.seam_lines, m.mae, m.message_lines);
         EXPECT_EQ(m.drawn, subset_lines) << family_name(c.family);
@@ -274,5 +295,20 @@ TEST(SurveySubset, TheCompactGeometryDrawsNoWorseThanItsCeiling) {
         EXPECT_EQ(m.message_lines, 0) << family_name(c.family);
     }
 }
+
+TEST(SurveySubset, TheCompactGeometryDrawsNoWorseThanItsCeiling) { expect_compact_within(compact_ceilings, blending::each); }
+
+// The compact geometry with its translucent lines drawn with single coverage: each pixel
+// blends once, so dark pixels and seams are only where one triangle passes the exact coverage.
+// Lines with a visible defect (of 24), with dark pixels (of 12), with a joint seam (of 36),
+// and the mean MAE.
+const compact_ceiling single_ceilings[] = {
+    {fam_loops, 0, 0, 0, 0.0110},  {fam_polygons, 0, 0, 0, 0.0095}, {fam_charts, 0, 2, 0, 0.0149},
+    {fam_mouse, 0, 1, 0, 0.0064},  {fam_gps, 0, 0, 0, 0.0176},      {fam_brush, 0, 2, 0, 0.0075},
+    {fam_thin, 0, 1, 0, 0.0108},   {fam_glyphs, 0, 0, 0, 0.0096},   {fam_icons, 0, 0, 0, 0.0075},
+    {fam_plain, 0, 0, 0, 0.0079},
+};
+
+TEST(SurveySubset, SingleCoverageDrawsNoWorseThanItsCeiling) { expect_compact_within(single_ceilings, blending::once); }
 
 }  // namespace
