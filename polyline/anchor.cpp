@@ -762,6 +762,7 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
 
     orient_joint(f, rec);
     if (f.fades_differ && !f.near_straight) {
+        rec[1].hairline_meets_thin = is_thin(f.w1);
         keep_tip_near_a_thin_joint(f.cos_theta, rec[1]);
         fade_corner_where_fade_edges_cross(f.P0c - f.Ta0 - f.Ra0, f.P1 - f.Ta1 - f.Ra1, f.P2c - f.Tl2 - f.Rl2,
                                            f.P1 - f.Tl1 - f.Rl1, Point(f.P1), Point(f.Ta1), rec[1]);

@@ -332,12 +332,12 @@ constexpr bool on_32_bit_x86 = sizeof(void*) == 4;
 // and cap mends that came after it measured on that code too).
 const expected_family expected_families[] = {
     {family::long_segments, 6000, 9, 0x7bc1ce91decc46cau, 0xe2cc0e70b4343a80u, 0, 0},
-    {family::short_segments, 6000, 9, 0x5675d0f714193102u, 0x5e8ae0447b111bb9u, 0, 0},
-    {family::mixed, 6000, 12, 0x83299ed87e580a27u, 0xbad4afcd65a91cfeu, 0, 0},
-    {family::reversal, 6000, 6, 0x2af7e80bb3027aaau, 0x7353f62131a05e61u, 0x42a6bb172ea7417cu, 0xbb676a9751aca09cu},
-    {family::near_reversal, 6000, 6, 0xef39d280914ba6a7u, 0xc568845ce12f8029u, 0, 0},
-    {family::zigzag, 6000, 9, 0x3b37d30c8e95e64au, 0x3af5abfef93e996eu, 0, 0},
-    {family::coincident, 6000, 9, 0x0b10072f9b14da88u, 0x7b956c2ccb1f54d4u, 0, 0},
+    {family::short_segments, 6000, 9, 0x77a363251b11c9cau, 0x1b061ad937501001u, 0, 0},
+    {family::mixed, 6000, 12, 0xf6fd50cb6b89338bu, 0xfc69d279a70c524fu, 0, 0},
+    {family::reversal, 6000, 6, 0xd808d9a0655467fcu, 0x900f261c8393a878u, 0x18e3f8d454191a7au, 0x8a153a85cb988509u},
+    {family::near_reversal, 6000, 6, 0xb40a9a656d1143f3u, 0xb56b6455a90f87d5u, 0, 0},
+    {family::zigzag, 6000, 9, 0xb2c51eb1c3f3d47du, 0x683dbb6fa39f2ad3u, 0, 0},
+    {family::coincident, 6000, 9, 0x2aff65bd3f3e91ceu, 0xae9586cdd57ae959u, 0, 0},
     // Lines with repeated points are drawn without them since they were measured: 3,955 of
     // the coincident family's lines changed, no other. Exact reversals are drawn as their
     // two arms: 1 line of the reversal family, 3 of the near reversals, 4 zigzags and 1
@@ -390,7 +390,11 @@ const expected_family expected_families[] = {
     // bevel: 1 long-segment, 11 short-segment, 6 mixed and 1 near-reversal line changed (counted
     // line by line), no other, and not the long walks. The same tip where the short step is
     // the first: 8 short-segment and 8 mixed lines changed (counted line by line), no other,
-    // and not the long walks.
+    // and not the long walks. Where a hairline along an axis meets a segment of a line under a
+    // pixel wide and that segment's far core line cuts the hairline's inner core edge, the
+    // hairline keeps its whole core up to the joint: 1 short-segment, 4 mixed, 1 reversal, 2
+    // near-reversal, 3 zigzag and 11 coincident lines changed (counted line by line), no
+    // long-segment or gaps line, and not the long walks.
     // Closed lines broken by a gap keep their closing segment since they were measured;
     // every other line of the family was checked to draw the same bits as before.
     {family::gaps, 6000, 9, 0xa2364ab05a385e7bu, 0xe95eb13bba02459au, 0, 0},
