@@ -349,8 +349,11 @@ piece_corners corners_of(const Vec2* points, const _st_polyline* records, const 
 // segment's faint outer rim, and a wedge of the hard core goes undrawn there, the pixel
 // centres along the hairline's inner edge at the joint left with half the ink or less. The
 // hairline then keeps its whole core up to the joint, its own inner corner (1 the arriving
-// segment, 2 the leaving one); the other segment's core and inner rim end at the cut.
-// Returns 0 elsewhere.
+// segment, 2 the leaving one), and so does the other segment's core: ended at the cut, it put
+// a vertex on the piece's far core line, which the next piece crosses with one straight edge,
+// and on whole-pixel input that cut is a pixel centre (a slanted unit step's midpoint, on the
+// hairline's edge) that neither piece covered. Whole, that core adds a sliver a tenth of a
+// pixel wide inside the hairline's. Its inner rim still ends at the cut. Returns 0 elsewhere.
 inline int keep_the_hairline_core_whole(const _st_polyline& joint) {
     if (!joint.hairline_meets_thin || !joint.core_crossed) return 0;
     return joint.R_in.is_zero() ? 1 : 2;
@@ -503,10 +506,19 @@ push_inner_rims(vertex_array_holder& holder, const piece_corners& k, const _st_p
         L1 = k.P1 - joint.T;
         L2 = L1 - joint.R;
     }
-    holder.push3(k.S1, k.U1, A1, c0, c1, c1, false, false, false);
-    holder.push3(A1, k.S1, k.S3, c1, c0, c0, false, false, false);
-    holder.push3(L1, k.D1, k.E1, c1, c1, c2, false, false, false);
-    holder.push3(L1, k.E1, k.E3, c1, c2, c2, false, false, false);
+    // Beside a hairline kept whole, the other core runs whole up to the joint as well (its
+    // inner rim still ends at the cut): see keep_the_hairline_core_whole.
+    Point A_core = A1, L_core = L1;
+    if (own == keep_the_hairline_core_whole(joint)) {
+        if (own == 2)
+            A_core = k.P1 - joint.T_in;
+        else
+            L_core = k.P1 - joint.T;
+    }
+    holder.push3(k.S1, k.U1, A_core, c0, c1, c1, false, false, false);
+    holder.push3(A_core, k.S1, k.S3, c1, c0, c0, false, false, false);
+    holder.push3(L_core, k.D1, k.E1, c1, c1, c2, false, false, false);
+    holder.push3(L_core, k.E1, k.E3, c1, c2, c2, false, false, false);
     push_rim(holder, A1, k.S3, A2, k.S4, c1, c0, c1, c0);
     push_rim(holder, L1, k.E3, L2, k.E4, c1, c2, c1, c2);
 }

@@ -152,6 +152,28 @@ TEST(SurveyRaster, SharedEdgesAreFilledOnce) {
     EXPECT_EQ(std::count(d.cover.begin(), d.cover.end(), 0.5), 25);
 }
 
+// A chart on whole pixels under a pixel wide: a slanted step of one pixel across between two
+// vertical hairline steps, turning sharply at both ends. Its midpoint, where the pieces meet,
+// is a pixel centre on its centre line and on the hairline's edge. Each slanted core was cut
+// where its far core line crosses the hairline's inner edge, which is that midpoint, and so
+// ended in a vertex on the line the next piece's core ends on with one straight edge: by the
+// fill rule neither piece took the centre, and the pixel kept only the hairline's core. It has
+// the slanted step's core as well, whatever the joint, the line drawn either way round.
+TEST(SurveyRaster, ASlantedUnitStepBetweenHairlinesCoversItsMidpoint) {
+    for (const double width : {0.5, 0.75})
+        for (const signed char joint : {meshpanel::LJ_miter, meshpanel::LJ_bevel, meshpanel::LJ_round})
+            for (const bool reversed : {false, true}) {
+                std::vector<Vec2> points = {{134, 141}, {138, 146}, {139, 145}, {139, 150}, {140, 147}};
+                if (reversed) std::reverse(points.begin(), points.end());
+                const line l = straight(points, width, joint, meshpanel::LC_fade);
+                const frame f = frame_of(l);
+                const drawn d = draw_line(default_geometry(), l, f);
+                // Both cores at alpha `width`, one over the other.
+                EXPECT_GE(d.cover[index(f, 138, 145)], 0.99 * (1 - (1 - width) * (1 - width)))
+                    << "width " << width << " joint " << int(joint) << (reversed ? " reversed" : "");
+            }
+}
+
 // Today's figures for the fixed subset, family by family: lines with a visible defect (of the
 // 24 opaque), lines with dark pixels (of the 12 translucent), the mean MAE, and lines that
 // print a message. They are ceilings, a guard against regressions while the tessellator's
@@ -167,7 +189,7 @@ struct ceiling {
 const ceiling ceilings[] = {
     {fam_loops, 0, 4, 0.0206, 0},
     {fam_polygons, 0, 4, 0.0211, 0},
-    {fam_charts, 5, 11, 0.0904, 0},
+    {fam_charts, 5, 11, 0.0903, 0},
     {fam_mouse, 0, 12, 0.012, 0},
     {fam_gps, 0, 12, 0.0285, 0},
     {fam_brush, 5, 12, 0.0164, 0},
