@@ -320,6 +320,29 @@ bool fade_edges_cross(const Point& a_far, const Point& a_joint, const Point& b_f
     joint.joint_R = outward ? fade : -fade;
 }
 
+// At a sharp turn where one segment has no fade at the joint (a hairline along an axis) and
+// the other has, the inner fade corner mirrored from the tip lies r / t times the tip's length
+// beyond the inner core corner, a dozen times for a thin line's core of a twentieth of a pixel:
+// it sticks out of the line and is taken back to the core corner, and the faded segment's
+// inner rim ends in a point there. The pixels near the joint between the hairline's inner edge
+// and the other segment's inner fade edge were left undrawn, under half the ink the stroke has
+// there at a chart's steps. The inner fade corner is where those two edges meet (the
+// hairline's fade edge is its core edge), as the fade edges of two faded segments meet; the
+// inner core corner stays the mirrored tip. At a gentle turn the two edges meet far back along
+// the hairline, over its core, and the corners stay as they were. Taken once the tip has its
+// final side and no other step has placed the inner corners; the edges arrive as points of
+// their own, as in fade_corner_where_fade_edges_cross.
+[[gnu::noinline]] void inner_fade_corner_on_the_hairline_edge(const Point& arriving_far, const Point& arriving_joint,
+                                                            const Point& leaving_far, const Point& leaving_joint,
+                                                            const Point& P1, _st_polyline& joint) {
+    if (joint.inner_crossed || joint.core_crossed || joint.fade_crossed) return;
+    Point Q;
+    if (Point::intersect(arriving_far, arriving_joint, leaving_far, leaving_joint, Q, nullptr, nullptr) == 0) return;
+    joint.inner_crossed = true;
+    joint.cut_core = P1 - joint.joint_T;
+    joint.cut_fade = Q;
+}
+
 // Whether the core of the segment from the joint P1 to its end runs back to or past the
 // joint: the core ends behind P1 when the segment is shorter than its cap, and on it when
 // the segment is exactly as long (a one-pixel step with a fading cap), where the core has no
@@ -762,9 +785,13 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
 
     orient_joint(f, rec);
     if (f.fades_differ && !f.near_straight) {
+        rec[1].hairline_meets_thin = is_thin(f.w1);
         keep_tip_near_a_thin_joint(f.cos_theta, rec[1]);
         fade_corner_where_fade_edges_cross(f.P0c - f.Ta0 - f.Ra0, f.P1 - f.Ta1 - f.Ra1, f.P2c - f.Tl2 - f.Rl2,
                                            f.P1 - f.Tl1 - f.Rl1, Point(f.P1), Point(f.Ta1), rec[1]);
+        if (!rec[1].C.is_zero())  // a sharp turn
+            inner_fade_corner_on_the_hairline_edge(f.P0c + f.Ta0 + f.Ra0, f.P1 + f.Ta1 + f.Ra1, f.P2c + f.Tl2 + f.Rl2,
+                                                   f.P1 + f.Tl1 + f.Rl1, Point(f.P1), rec[1]);
     }
     if (f.near_straight) straighten(f, rec);
     last_record(f, rec);

@@ -340,13 +340,32 @@ piece_corners corners_of(const Vec2* points, const _st_polyline* records, const 
                          joint.cut_core, joint.cut_fade};
 }
 
+// A hairline along an axis has a hard core half a pixel to either side and no fade; the
+// segment of a thin line it meets has a core of a tenth of a pixel and a faint fade. Where
+// that segment's far core line cuts the hairline's inner core edge (a sharp turn of a chart
+// sampled every pixel or two), the cores meet at the cut, as two cores of one width do: the
+// rest of the hairline's core up to the joint is left to the other core. But that core is
+// far narrower: near the joint the hairline's core reaches past it, out into the other
+// segment's faint outer rim, and a wedge of the hard core goes undrawn there, the pixel
+// centres along the hairline's inner edge at the joint left with half the ink or less. The
+// hairline then keeps its whole core up to the joint, its own inner corner (1 the arriving
+// segment, 2 the leaving one), and so does the other segment's core: ended at the cut, it put
+// a vertex on the piece's far core line, which the next piece crosses with one straight edge,
+// and on whole-pixel input that cut is a pixel centre (a slanted unit step's midpoint, on the
+// hairline's edge) that neither piece covered. Whole, that core adds a sliver a tenth of a
+// pixel wide inside the hairline's. Its inner rim still ends at the cut. Returns 0 elsewhere.
+inline int keep_the_hairline_core_whole(const _st_polyline& joint) {
+    if (!joint.hairline_meets_thin || !joint.core_crossed) return 0;
+    return joint.R_in.is_zero() ? 1 : 2;
+}
+
 // The crossing points, on the long segment's inner core and fade edges across from the
 // short segment's far end. A crossing that falls beyond the long edge's far end (a parameter
 // below 0, which the anchoring's cut_ratio already counts as 0) is taken at that far end,
 // where the ratio puts it; far beyond it, it would stick out of the line. Where the core is
 // crossed, the crossing is the inner corner. Returns which segment keeps its own inner
-// corners for its core and inner rim (see keep_short_of_far_ends): 0 neither; or
-// split_at_joint_end (see split_within_the_line).
+// corners for its core and inner rim (see keep_short_of_far_ends and
+// keep_the_hairline_core_whole): 0 neither; or split_at_joint_end (see split_within_the_line).
 int place_inner_corners(piece_corners& k, const _st_polyline& joint, const piece_outline& given) {
     int own = 0;
     if (joint.core_crossed || joint.fade_crossed) {
@@ -371,6 +390,7 @@ int place_inner_corners(piece_corners& k, const _st_polyline& joint, const piece
     if (!joint.core_crossed && !own)
         own = keep_short_of_far_ends(k.I1, k.I2, given.points, joint, k.P0, k.P2);
     keep_inner_corners(k.I1, k.I2, given);
+    if (!own) own = keep_the_hairline_core_whole(joint);
     return own;
 }
 
@@ -486,10 +506,19 @@ push_inner_rims(vertex_array_holder& holder, const piece_corners& k, const _st_p
         L1 = k.P1 - joint.T;
         L2 = L1 - joint.R;
     }
-    holder.push3(k.S1, k.U1, A1, c0, c1, c1, false, false, false);
-    holder.push3(A1, k.S1, k.S3, c1, c0, c0, false, false, false);
-    holder.push3(L1, k.D1, k.E1, c1, c1, c2, false, false, false);
-    holder.push3(L1, k.E1, k.E3, c1, c2, c2, false, false, false);
+    // Beside a hairline kept whole, the other core runs whole up to the joint as well (its
+    // inner rim still ends at the cut): see keep_the_hairline_core_whole.
+    Point A_core = A1, L_core = L1;
+    if (own == keep_the_hairline_core_whole(joint)) {
+        if (own == 2)
+            A_core = k.P1 - joint.T_in;
+        else
+            L_core = k.P1 - joint.T;
+    }
+    holder.push3(k.S1, k.U1, A_core, c0, c1, c1, false, false, false);
+    holder.push3(A_core, k.S1, k.S3, c1, c0, c0, false, false, false);
+    holder.push3(L_core, k.D1, k.E1, c1, c1, c2, false, false, false);
+    holder.push3(L_core, k.E1, k.E3, c1, c2, c2, false, false, false);
     push_rim(holder, A1, k.S3, A2, k.S4, c1, c0, c1, c0);
     push_rim(holder, L1, k.E3, L2, k.E4, c1, c2, c1, c2);
 }
@@ -669,6 +698,9 @@ void anchor_late(const Vec2* points, const Color* colors, _st_polyline* records,
 
     if (own) {
         push_cores_keeping_own(holder, k, joint, c0, c1, c2, own);
+        // A hairline kept whole meets the joint's fill at its own inner corner, not inside
+        // its core.
+        if (own == keep_the_hairline_core_whole(joint)) k.I1 = own == 1 ? k.P1 - joint.T_in : k.P1 - joint.T;
     } else {
         push_cores(holder, k, joint, c0, c1, c2, cm);
         push_inner_rims(holder, k, joint, c0, c1, c2, cm);

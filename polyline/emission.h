@@ -54,6 +54,9 @@ struct _st_polyline {
     /// inner core and fade edges cross, not the outer corner mirrored through the joint:
     /// cut_core and cut_fade, which no short segment's crossing needs then.
     bool inner_crossed = false;
+    /// A hairline along an axis (a hard core, no fade) meets a segment of a line thinner than
+    /// a pixel, whose core is a tenth of a pixel wide and whose alpha is scaled down.
+    bool hairline_meets_thin = false;
 
     /// Only the points start at (0, 0); the anchoring sets every scalar that emission reads
     /// for the record it fills, and nothing reads the others.

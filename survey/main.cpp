@@ -1,10 +1,11 @@
 // The survey program: every family's lines drawn by meshpanel's geometries and stroked by Cairo,
 // scored against the exact stroke; prints the table and writes enlarged crops of the worst lines.
 //   survey [--lines N] [--seed S] [--jobs J] [--out DIR] [--family NAME] [--geometry pieces|compact|single|both|all]
-//          [--line FAMILY:INDEX [--cairo-defects] [--window X,Y]] [--list]
+//          [--line FAMILY:INDEX [--cairo-defects] [--window X,Y] [--probes]] [--list]
 // --list prints every line's figures before the table; --line scores one line and writes its
 // crop, around Cairo's defects instead of meshpanel's with --cairo-defects, or of the frame's
-// pixels X..X+96, Y..Y+96 with --window (another build's crop of the same line, to compare).
+// pixels X..X+96, Y..Y+96 with --window (another build's crop of the same line, to compare);
+// --probes lists its gap probes, each with the segment it lies on and those beside it.
 #include <cairo.h>
 
 #include <algorithm>
@@ -48,13 +49,15 @@ struct options {
     int only_family = -1, only_index = -1;
     bool list = false;
     bool cairo_defects = false;  // the crop's last panel and window follow Cairo's defects
+    bool probes = false;         // --line: each gap probe of each geometry
     int window_x = -1, window_y = -1;  // the crop's window, fixed (to compare two builds' crops)
 };
 
 [[noreturn]] void usage() {
     std::fprintf(stderr,
                  "usage: survey [--lines N] [--seed S] [--jobs J] [--out DIR] [--family NAME] "
-                 "[--geometry pieces|compact|single|both|all] [--line FAMILY:INDEX [--cairo-defects] [--window X,Y]] [--list]\n");
+                 "[--geometry pieces|compact|single|both|all] [--line FAMILY:INDEX [--cairo-defects] [--window X,Y] "
+                 "[--probes]] [--list]\n");
     std::exit(2);
 }
 
@@ -62,8 +65,8 @@ options parse(int argc, char** argv) {
     options o;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--list" || a == "--cairo-defects") {
-            (a == "--list" ? o.list : o.cairo_defects) = true;
+        if (a == "--list" || a == "--cairo-defects" || a == "--probes") {
+            (a == "--list" ? o.list : a == "--probes" ? o.probes : o.cairo_defects) = true;
             continue;
         }
         if (i + 1 >= argc) usage();
@@ -258,6 +261,30 @@ void write_crop(const options& o, const named_geometry& g, const result& r) {
     cairo_surface_destroy(s);
 }
 
+// Each gap probe of one geometry's drawing: where it lies, the segment of the stroke path it
+// lies on and the segments beside that one (along an axis or slanted), and the ink drawn and
+// exact within its reach.
+void print_probes(const options& o, const named_geometry& g, const result& r) {
+    const line l = make_line(r.family, r.index, o.seed);
+    const frame f = frame_of(l);
+    const ideal exact = ideal_stroke(l, f);
+    const std::vector<gap_probe> probes = gap_probes(l, f, exact, over_alpha(l, draw_line(g.draw, l, f).cover));
+    const stroke_path path = path_of(l);
+    const int n = static_cast<int>(path.points.size());
+    const auto kind = [&](int i) -> const char* {
+        if (!path.closed && (i < 0 || i + 1 >= n)) return "none";
+        const Vec2 a = path.points[(i + n) % n], b = path.points[(i + 1) % n];
+        return a.x == b.x || a.y == b.y ? "axis" : "slanted";
+    };
+    std::printf("  %s: %zu gap probes (segment of the stroke path, before/it/after; ink drawn of exact)\n", g.name,
+                probes.size());
+    for (const gap_probe& p : probes) {
+        const Vec2 a = path.points[p.segment], b = path.points[(p.segment + 1) % n];
+        std::printf("    (%.2f, %.2f) on %d (%g, %g) -> (%g, %g), %s/%s/%s; %.3f of %.3f\n", p.at.x, p.at.y, p.segment, a.x,
+                    a.y, b.x, b.y, kind(p.segment - 1), kind(p.segment), kind(p.segment + 1), p.drawn, p.ideal);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -274,6 +301,8 @@ int main(int argc, char** argv) {
             if (g < ng) std::printf(" messages %d", r.messages[g]);
             std::printf("\n");
         }
+        if (o.probes)
+            for (const named_geometry& g : gs) print_probes(o, g, r);
         mkdir(o.out.c_str(), 0777);
         for (const named_geometry& g : gs) write_crop(o, g, r);
         return 0;

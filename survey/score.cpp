@@ -17,9 +17,10 @@ bool is_dark(const line& l, double cov, double t, bool crossing) {
 
 // Probes every pixel along the centre line: a probe is in a gap when the pixels within
 // w/2 + 1 of it hold less than half the ink the exact stroke puts there. `visit` gets each
-// probe's pixels when it is in a gap.
-template <class Visit>
-int gaps(const stroke_path& path, const frame& f, const ideal& exact, const std::vector<double>& cov, Visit&& visit) {
+// probe's pixels when it is in a gap, and `in_gap` the probe itself.
+template <class Visit, class InGap>
+int gaps(const stroke_path& path, const frame& f, const ideal& exact, const std::vector<double>& cov, Visit&& visit,
+         InGap&& in_gap) {
     const std::size_t n = path.points.size();
     if (n < 2) return 0;
     int found = 0;
@@ -47,6 +48,7 @@ int gaps(const stroke_path& path, const frame& f, const ideal& exact, const std:
                 }
             if (drawn < 0.5 * ideal_ink) {
                 ++found;
+                in_gap(gap_probe{p, static_cast<int>(i), drawn, ideal_ink});
                 for (int y = ya; y <= yb; ++y)
                     for (int x = xa; x <= xb; ++x)
                         if (std::hypot(f.cx(x) - p.x, f.cy(y) - p.y) <= reach) visit(static_cast<std::size_t>(y) * f.w + x);
@@ -118,14 +120,14 @@ score score_line(const line& l, const frame& f, const ideal& exact, const std::v
         if (is_dark(l, c, t, exact.crossing[i])) ++s.dark;
     }
     const stroke_path path = path_of(l);
-    s.gap = gaps(path, f, exact, cov, [](std::size_t) {});
+    s.gap = gaps(path, f, exact, cov, [](std::size_t) {}, [](const gap_probe&) {});
     s.seam = seam_excess(path, f, exact, cov);
     return s;
 }
 
 std::vector<unsigned char> defect_map(const line& l, const frame& f, const ideal& exact, const std::vector<double>& cov) {
     std::vector<unsigned char> out(f.size(), px_clean);
-    gaps(path_of(l), f, exact, cov, [&](std::size_t k) { out[k] = px_gap; });
+    gaps(path_of(l), f, exact, cov, [&](std::size_t k) { out[k] = px_gap; }, [](const gap_probe&) {});
     const double w = width_at(l);
     for (std::size_t i = 0; i < f.size(); ++i) {
         const double sd = exact.sd[i], t = exact.t[i], c = cov[i];
@@ -133,6 +135,12 @@ std::vector<unsigned char> defect_map(const line& l, const frame& f, const ideal
         else if (is_spill(sd, c, w)) out[i] = px_spill;
         else if (is_dark(l, c, t, exact.crossing[i])) out[i] = px_dark;
     }
+    return out;
+}
+
+std::vector<gap_probe> gap_probes(const line& l, const frame& f, const ideal& exact, const std::vector<double>& cov) {
+    std::vector<gap_probe> out;
+    gaps(path_of(l), f, exact, cov, [](std::size_t) {}, [&](const gap_probe& g) { out.push_back(g); });
     return out;
 }
 

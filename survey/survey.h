@@ -167,6 +167,16 @@ enum : unsigned char { px_clean, px_hole, px_spill, px_dark, px_gap };
 std::vector<unsigned char> defect_map(const line& l, const frame& f, const ideal& exact,
                                       const std::vector<double>& cov);
 
+// The probes of a drawing that lie in a gap: where on the centre line, on which segment of
+// the line's stroke_path (from its point `segment` to the next), and the ink drawn and the
+// exact stroke's within reach of the probe.
+struct gap_probe {
+    Vec2 at;
+    int segment;
+    double drawn, ideal;
+};
+std::vector<gap_probe> gap_probes(const line& l, const frame& f, const ideal& exact, const std::vector<double>& cov);
+
 // The coverage a drawing leaves over the line's alpha.
 std::vector<double> over_alpha(const line& l, const std::vector<double>& cover);
 

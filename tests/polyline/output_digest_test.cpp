@@ -332,12 +332,12 @@ constexpr bool on_32_bit_x86 = sizeof(void*) == 4;
 // and cap mends that came after it measured on that code too).
 const expected_family expected_families[] = {
     {family::long_segments, 6000, 9, 0x7bc1ce91decc46cau, 0xe2cc0e70b4343a80u, 0, 0},
-    {family::short_segments, 6000, 9, 0x5675d0f714193102u, 0x5e8ae0447b111bb9u, 0, 0},
-    {family::mixed, 6000, 12, 0x83299ed87e580a27u, 0xbad4afcd65a91cfeu, 0, 0},
-    {family::reversal, 6000, 6, 0x2af7e80bb3027aaau, 0x7353f62131a05e61u, 0x42a6bb172ea7417cu, 0xbb676a9751aca09cu},
-    {family::near_reversal, 6000, 6, 0xef39d280914ba6a7u, 0xc568845ce12f8029u, 0, 0},
-    {family::zigzag, 6000, 9, 0x3b37d30c8e95e64au, 0x3af5abfef93e996eu, 0, 0},
-    {family::coincident, 6000, 9, 0x0b10072f9b14da88u, 0x7b956c2ccb1f54d4u, 0, 0},
+    {family::short_segments, 6000, 9, 0x64059ce32a8cb4e6u, 0xf66c4e4e85309459u, 0, 0},
+    {family::mixed, 6000, 12, 0x508435fb32ee3417u, 0x79aff6291b4bcfe9u, 0, 0},
+    {family::reversal, 6000, 6, 0xe9ab3f24b8493120u, 0x5a0d2a48103bc5f8u, 0x2d96660d12bdd2ceu, 0x149d652cfa13b589u},
+    {family::near_reversal, 6000, 6, 0xe8065e9612536f63u, 0x092a6db5564bc569u, 0, 0},
+    {family::zigzag, 6000, 9, 0xeaf70b41a89e04dau, 0x350cc9c28673569du, 0, 0},
+    {family::coincident, 6000, 9, 0x7aedee409c7f35d4u, 0xb09aba9fc35e031au, 0, 0},
     // Lines with repeated points are drawn without them since they were measured: 3,955 of
     // the coincident family's lines changed, no other. Exact reversals are drawn as their
     // two arms: 1 line of the reversal family, 3 of the near reversals, 4 zigzags and 1
@@ -390,7 +390,16 @@ const expected_family expected_families[] = {
     // bevel: 1 long-segment, 11 short-segment, 6 mixed and 1 near-reversal line changed (counted
     // line by line), no other, and not the long walks. The same tip where the short step is
     // the first: 8 short-segment and 8 mixed lines changed (counted line by line), no other,
-    // and not the long walks.
+    // and not the long walks. Where a hairline along an axis meets a segment of a line under a
+    // pixel wide and that segment's far core line cuts the hairline's inner core edge, the
+    // hairline keeps its whole core up to the joint: 1 short-segment, 4 mixed, 1 reversal, 2
+    // near-reversal, 3 zigzag and 11 coincident lines changed (counted line by line), no
+    // long-segment or gaps line, and not the long walks. Beside such a hairline the other
+    // segment's core runs whole up to the joint as well: the same 22 lines changed again. At a
+    // sharp turn between a hairline along an axis and a segment with a fade, the inner fade
+    // corner is where the faded segment's inner fade edge meets the hairline's inner edge: 3
+    // mixed, 1 zigzag and 14 coincident lines changed (counted line by line), no other, and not
+    // the long walks.
     // Closed lines broken by a gap keep their closing segment since they were measured;
     // every other line of the family was checked to draw the same bits as before.
     {family::gaps, 6000, 9, 0xa2364ab05a385e7bu, 0xe95eb13bba02459au, 0, 0},

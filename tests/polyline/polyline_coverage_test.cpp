@@ -801,3 +801,54 @@ TEST(PolylineCoverage, AHairlineIntoABevelKeepsItsHardCornerAtTheJoint) {
                 EXPECT_GT(cover.alpha(200, row), 0.3 * cover.alpha(190, row));
             }
 }
+
+// A chart of a series sampled every pixel, on whole coordinates, under a pixel wide: vertical
+// steps along an axis, hairlines with a hard core and no fade, turn sharply onto steep slanted
+// steps, whose core is a tenth of a pixel wide and whose alpha is scaled by the width. Where
+// the slanted step's far core line cuts the hairline's inner core edge (the slanted step the
+// short one, or the hairline), the hairline's core was cut there as by a core as wide as its
+// own; near the joint it reaches past the slanted core, and its pixel centres along its inner
+// edge at the joint were left to the slanted step's faint outer rim, under half the ink the
+// stroke has there. Every pixel centre within the hairline's core, from halfway along it up
+// to the joint, keeps the hairline's own alpha, the line drawn either way round.
+TEST(PolylineCoverage, AThinChartsHairlineStepKeepsItsWholeCoreAtASharpTurn) {
+    struct step_case {
+        const char* what;
+        std::vector<Vec2> points;
+        std::size_t joint;  // the turn from the slanted step onto the hairline
+    };
+    // The first line lies a fiftieth of a pixel off the whole coordinates: the centres on the
+    // hairline's inner edge would lie on the edges of the slanted step's triangles too, which
+    // this rasteriser counts for both sides.
+    const step_case cases[] = {
+        {"the slanted step the shorter", {{23.98, 135}, {23.98, 127}, {24.98, 129}, {24.98, 124}, {25.98, 120}}, 2},
+        {"the hairline the shorter", {{25, 129}, {25, 124}, {26, 120}, {26, 122}, {27, 123}, {27, 127}}, 2},
+    };
+    for (const step_case& s : cases)
+        for (const bool reversed : {false, true})
+            for (const double width : {0.5, 0.75})
+                for (const signed char joint : joints) {
+                    std::vector<Vec2> points = s.points;
+                    std::size_t j = s.joint;
+                    if (reversed) {
+                        std::reverse(points.begin(), points.end());
+                        j = points.size() - 1 - j;
+                    }
+                    // The hairline is the segment along the axis on either side of the joint.
+                    const Vec2& P1 = points[j];
+                    const Vec2& Q = points[j + 1].x == P1.x ? points[j + 1] : points[j - 1];
+                    polyline_opt opt{};
+                    opt.joint_style = joint;
+                    SCOPED_TRACE(std::string(s.what) + ", " + describe(line_case{points, width, opt}));
+                    const coverage cover = drawn_over(points, width, opt, {15, 110, 40, 145});
+                    const double y_half = 0.5 * (P1.y + Q.y);
+                    int checked = 0;
+                    cover.for_each_centre([&](int x, int y, const Point& c) {
+                        if (std::fabs(c.x - P1.x) > 0.5) return;
+                        if ((c.y - P1.y) * (c.y - y_half) > 0) return;
+                        ++checked;
+                        EXPECT_GE(cover.alpha(x, y), 0.98 * width) << "pixel " << x << "," << y;
+                    });
+                    EXPECT_GT(checked, 0);
+                }
+}

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "holder/vertex_sink.h"
+#include "polyline/thickness.h"
 #include "survey/survey.h"
 
 namespace {
@@ -171,6 +172,57 @@ TEST(SurveyRaster, BlendingOnceKeepsTheLargestAlphaAndTheFirstColour) {
     EXPECT_FLOAT_EQ(once.rgb[3 * (f.size() - 1)], 1.0f);
 }
 
+// A chart on whole pixels under a pixel wide: a slanted step of one pixel across between two
+// vertical hairline steps, turning sharply at both ends. Its midpoint, where the pieces meet,
+// is a pixel centre on its centre line and on the hairline's edge. Each slanted core was cut
+// where its far core line crosses the hairline's inner edge, which is that midpoint, and so
+// ended in a vertex on the line the next piece's core ends on with one straight edge: by the
+// fill rule neither piece took the centre, and the pixel kept only the hairline's core. It has
+// the slanted step's core as well, whatever the joint, the line drawn either way round.
+TEST(SurveyRaster, ASlantedUnitStepBetweenHairlinesCoversItsMidpoint) {
+    for (const double width : {0.5, 0.75})
+        for (const signed char joint : {meshpanel::LJ_miter, meshpanel::LJ_bevel, meshpanel::LJ_round})
+            for (const bool reversed : {false, true}) {
+                std::vector<Vec2> points = {{134, 141}, {138, 146}, {139, 145}, {139, 150}, {140, 147}};
+                if (reversed) std::reverse(points.begin(), points.end());
+                const line l = straight(points, width, joint, meshpanel::LC_fade);
+                const frame f = frame_of(l);
+                const drawn d = draw_line(default_geometry(), l, f);
+                // Both cores at alpha `width`, one over the other.
+                EXPECT_GE(d.cover[index(f, 138, 145)], 0.99 * (1 - (1 - width) * (1 - width)))
+                    << "width " << width << " joint " << int(joint) << (reversed ? " reversed" : "");
+            }
+}
+
+// A chart on whole pixels: a vertical step of one pixel between slanted ones, a hairline (a
+// hard core, no fade) turning sharply onto a slanted segment with a fade. The inner fade
+// corner mirrored from the tip lay a dozen times the tip's length out and was taken back to
+// the inner core corner, so the slanted segment's inner rim ended in a point there, and the
+// pixel inside the turn beside the joint, a quarter pixel from the slanted centre line, was
+// left empty. It has at least what the slanted segment's own core and fade put there,
+// whatever the joint, the line drawn either way round.
+TEST(SurveyRaster, AHairlineStepOntoASlantedOneKeepsTheInnerRimAtTheJoint) {
+    const Vec2 joint_point{36, 168}, slanted_end{40, 170};
+    // The pixel centre (36.5, 168.5) from the slanted centre line.
+    const double d = std::fabs((slanted_end.x - joint_point.x) * 0.5 - (slanted_end.y - joint_point.y) * 0.5) /
+                     std::hypot(slanted_end.x - joint_point.x, slanted_end.y - joint_point.y);
+    for (const double width : {0.5, 0.75, 1.0})
+        for (const signed char joint : {meshpanel::LJ_miter, meshpanel::LJ_bevel, meshpanel::LJ_round})
+            for (const bool reversed : {false, true}) {
+                std::vector<Vec2> points = {{34, 170}, {36, 169}, joint_point, slanted_end, {40, 166}};
+                if (reversed) std::reverse(points.begin(), points.end());
+                const line l = straight(points, width, joint, meshpanel::LC_fade);
+                const frame f = frame_of(l);
+                const drawn drawing = draw_line(default_geometry(), l, f);
+                double t = 0, r = 0;
+                meshpanel::determine_t_r(width, t, r);
+                // A thin line keeps the table's thinnest core; its alpha is scaled by the width.
+                const double own = std::min(width, 1.0) * std::clamp(1 - (d - t) / r, 0.0, 1.0);
+                EXPECT_GE(drawing.cover[index(f, 36, 168)], 0.95 * own)
+                    << "width " << width << " joint " << int(joint) << (reversed ? " reversed" : "");
+            }
+}
+
 // Today's figures for the fixed subset, family by family: lines with a visible defect (of the
 // 24 opaque), lines with dark pixels (of the 12 translucent), the mean MAE, and lines that
 // print a message. They are ceilings, a guard against regressions while the tessellator's
@@ -186,7 +238,7 @@ struct ceiling {
 const ceiling ceilings[] = {
     {fam_loops, 0, 4, 0.0206, 0},
     {fam_polygons, 0, 4, 0.0211, 0},
-    {fam_charts, 5, 11, 0.0904, 0},
+    {fam_charts, 4, 11, 0.0903, 0},
     {fam_mouse, 0, 12, 0.012, 0},
     {fam_gps, 0, 12, 0.0285, 0},
     {fam_brush, 5, 12, 0.0164, 0},
