@@ -373,6 +373,23 @@ void turn_inward(piece_frame& f) {
     f.Rl2.opposite();
 }
 
+// Whether the core crossing held on one side only lies on the inner edge of the shorter
+// segment, naming the longer one short. Beside a step far shorter than the line is wide (a
+// pen dwelling in sub-pixel steps while the width grows, a hand's tremor stepping a pixel
+// aside at a sharp turn), the long segment's far core line can reach across the line to the
+// short step's inner core edge, which lies out at the turn, while the short step's own far
+// line misses the long segment. Taken as found, the crossing cut the long segment's core off
+// at its own far line and left a wedge of its inner half undrawn beside the joint, some
+// pixels deep. Such a crossing names no short segment: the piece is drawn as one whose far
+// lines cross nothing, its inner corners drawn back where they reach past both far ends. Of
+// two cores of one length neither is the longer, and the crossing stands.
+inline bool core_crossing_names_the_longer(const Point& P0c, const Point& P1, const Point& P2c, bool next) {
+    const Point arriving = P1 - P0c, leaving = P2c - P1;
+    const double la = arriving.x * arriving.x + arriving.y * arriving.y;
+    const double ll = leaving.x * leaving.x + leaving.y * leaving.y;
+    return la != ll && (la < ll) == next;
+}
+
 // Crossing tests: a line across one segment's far end against the other's inner edge, for
 // the fade (F) and the core (K); _next: the leaving segment is short; _prev: the arriving one.
 //
@@ -396,6 +413,11 @@ void short_segment_crossings(const piece_frame& f, const Point& end_first, const
     const crossing F_prev = cross(P0c - Ta0 - Ra0, P0c + Ta0 + Ra0, fade_edge_next_far, fade_edge_next_joint);
     const crossing K_next = cross(P2c - Tl2, P2c + Tl2, P0c + Ta0, P1 + Ta1);
     const crossing K_prev = cross(P0c - Ta0, P0c + Ta0, P2c + Tl2, P1 + Tl1);
+    // Rare, and kept off the common path's way: written as a plain condition, the compiler
+    // laid the whole function out anew, some 10 to 20 instructions a piece dearer.
+    if (__builtin_expect(K_next.held != K_prev.held, 0)) {
+        if (core_crossing_names_the_longer(P0c, P1, P2c, K_next.held)) return;
+    }
 
     const bool core_crossed = K_next.held || K_prev.held;
     const bool fade_crossed = F_next.held || F_prev.held;

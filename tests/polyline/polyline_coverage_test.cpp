@@ -515,6 +515,20 @@ TEST(PolylineCoverage, ABackStepOfAFractionOfAPixelLeavesTheLongSegmentsCoreWhol
         }
 }
 
+// A hand's tremor at the end of a stroke on whole pixels, 11.6 px wide: after a step of 9.4 px
+// the pointer steps one pixel aside at a sharp turn, then one up. The short half-step's far core
+// line misses the long segment's inner edge, but the long half's far core line reaches across
+// to the short one's inner core edge, which lies out at the turn; that crossing named the long
+// segment the short one and cut its core off at its own far line, a hole beside the joint.
+TEST(PolylineCoverage, ATremorsStepAsideLeavesTheLongSegmentsCoreWhole) {
+    std::vector<Vec2> tremor = {{206, 314}, {203, 320}, {198, 328}, {199, 328}, {199, 327}};
+    const std::vector<double> widths(tremor.size(), 11.6);
+    for (int order = 0; order < 2; ++order) {
+        for (const signed char joint : joints) expect_tapered_covered(tremor, widths, joint);
+        std::reverse(tremor.begin(), tremor.end());
+    }
+}
+
 // A GPS track turning back in two right-angled turns, its fixes about a width apart: at the
 // second turn the far core line of one half-segment meets the other's inner core edge only
 // past the joint, out beyond the line's outer edge. Nothing is drawn there.
