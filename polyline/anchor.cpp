@@ -478,13 +478,45 @@ struct inner_edges {
     Point fade_arriving_far, fade_arriving_joint, fade_leaving_far, fade_leaving_joint;
 };
 
-[[gnu::noinline]] void inner_corners_where_edges_cross(const inner_edges& e, _st_polyline& joint) {
+// Where the widths change and the inner edges do not cross near the joint, the inner corners
+// stay the outer ones mirrored through the joint point. Beside a step of less than a pixel (a
+// pen dwelling in sub-pixel steps while the width grows) the mirrored corner lies past the
+// step's far end but short of the long segment's: the long core's inner edge then starts out
+// along the long segment, and the wedge between there and the long segment's own inner corner
+// at the joint is drawn by neither core, the tiny step's reaching hardly past the joint: a hole
+// of a few pixels on the inner side, where the pen moves off. The long segment's own inner
+// corners, which lie beyond the tiny core's end, are taken as the joint's instead: its core is
+// whole up to the joint, and the tiny step's core and rim meet it there, within its band.
+// `e` holds the inner edges (the working vectors point inward).
+void long_corners_beside_a_tiny_step(const inner_edges& e, const Point& P0c, const Point& P1, const Point& P2c,
+                                     _st_polyline& joint) {
+    const Point arriving = P0c - P1, leaving = P2c - P1;  // from the joint to the cores' ends
+    const double la = arriving.x * arriving.x + arriving.y * arriving.y;
+    const double ll = leaving.x * leaving.x + leaving.y * leaving.y;
+    const bool arriving_tiny = la < ll;
+    const double shorter = arriving_tiny ? la : ll, longer = arriving_tiny ? ll : la;
+    if (!(shorter < 1 && longer > 1 && longer > 4 * shorter)) return;
+    const Point& tiny = arriving_tiny ? arriving : leaving;
+    const Point T = (arriving_tiny ? e.core_leaving_joint : e.core_arriving_joint) - P1;
+    if (!(T.x * tiny.x + T.y * tiny.y > shorter)) return;
+    const Point d = -(joint.joint_T + joint.joint_R);  // the mirrored inner fade corner
+    const bool past_arriving = d.x * arriving.x + d.y * arriving.y > la;
+    const bool past_leaving = d.x * leaving.x + d.y * leaving.y > ll;
+    if (past_arriving == past_leaving || past_arriving != arriving_tiny) return;
+    joint.inner_crossed = true;
+    joint.cut_core = arriving_tiny ? e.core_leaving_joint : e.core_arriving_joint;
+    joint.cut_fade = arriving_tiny ? e.fade_leaving_joint : e.fade_arriving_joint;
+}
+
+[[gnu::noinline]] void inner_corners_where_edges_cross(const inner_edges& e, Point P0c, Point P1, Point P2c,
+                                                     _st_polyline& joint) {
     Point core, fade;
     if (Point::intersect(e.core_arriving_far, e.core_arriving_joint, e.core_leaving_far, e.core_leaving_joint, core,
-                         nullptr, nullptr) != 1)
+                         nullptr, nullptr) != 1 ||
+        !fade_edges_cross(e.fade_arriving_far, e.fade_arriving_joint, e.fade_leaving_far, e.fade_leaving_joint, fade)) {
+        long_corners_beside_a_tiny_step(e, P0c, P1, P2c, joint);
         return;
-    if (!fade_edges_cross(e.fade_arriving_far, e.fade_arriving_joint, e.fade_leaving_far, e.fade_leaving_joint, fade))
-        return;
+    }
     joint.inner_crossed = true;
     joint.cut_core = core;
     joint.cut_fade = fade;
@@ -777,7 +809,7 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
         inner_corners_where_edges_cross(inner_edges{f.P0c + f.Ta0, f.P1 + f.Ta1, f.P2c + f.Tl2, f.P1 + f.Tl1,
                                                     f.P0c + f.Ta0 + f.Ra0, f.P1 + f.Ta1 + f.Ra1,
                                                     f.P2c + f.Tl2 + f.Rl2, f.P1 + f.Tl1 + f.Rl1},
-                                        rec[1]);
+                                        Point(f.P0c), Point(f.P1), Point(f.P2c), rec[1]);
 
     rec[1].joint = opt.joint_style;
     if (opt.joint_style == LJ_miter && f.cos_theta >= line.miter_switch_cos()) rec[1].joint = LJ_bevel;

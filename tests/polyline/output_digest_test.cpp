@@ -332,12 +332,12 @@ constexpr bool on_32_bit_x86 = sizeof(void*) == 4;
 // and cap mends that came after it measured on that code too).
 const expected_family expected_families[] = {
     {family::long_segments, 6000, 9, 0x7bc1ce91decc46cau, 0xe2cc0e70b4343a80u, 0, 0},
-    {family::short_segments, 6000, 9, 0xa27060d319bde05bu, 0xce0b4ae6a9e1d00fu, 0, 0},
-    {family::mixed, 6000, 12, 0x2142cf48d8bf1ed2u, 0xacf48e3876c88c92u, 0, 0},
+    {family::short_segments, 6000, 9, 0x931d6a236f4808bau, 0x00481b9f06bde584u, 0, 0},
+    {family::mixed, 6000, 12, 0xe45904f88216b320u, 0x35d2f60538266487u, 0, 0},
     {family::reversal, 6000, 6, 0x2af7e80bb3027aaau, 0x7353f62131a05e61u, 0x42a6bb172ea7417cu, 0xbb676a9751aca09cu},
     {family::near_reversal, 6000, 6, 0xef39d280914ba6a7u, 0xc568845ce12f8029u, 0, 0},
-    {family::zigzag, 6000, 9, 0x3b37d30c8e95e64au, 0x3af5abfef93e996eu, 0, 0},
-    {family::coincident, 6000, 9, 0xfe99679003d61afau, 0x996777d65eb82e2cu, 0, 0},
+    {family::zigzag, 6000, 9, 0xe2b6afe8e55d0bf0u, 0x3fb8200c3331bf0eu, 0, 0},
+    {family::coincident, 6000, 9, 0x8d097da21b88036du, 0x34783fd94ac23cf0u, 0, 0},
     // Lines with repeated points are drawn without them since they were measured: 3,955 of
     // the coincident family's lines changed, no other. Exact reversals are drawn as their
     // two arms: 1 line of the reversal family, 3 of the near reversals, 4 zigzags and 1
@@ -394,7 +394,11 @@ const expected_family expected_families[] = {
     // which named the longer one short and cut its core at its own far line, is no crossing:
     // 300 short-segment, 137 mixed and 19 coincident lines changed (counted line by line), no
     // other, and the long walks (steps of 2 to 12 px at widths up to 20, where a step of a
-    // pixel or two beside a long one at a sharp turn has such a crossing).
+    // pixel or two beside a long one at a sharp turn has such a crossing). Where the widths
+    // change beside a step of less than a pixel and the mirrored inner corner lies past that
+    // step's far end only, the long segment's own inner corners are the joint's: 60
+    // short-segment, 108 mixed, 1 zigzag and 364 coincident lines changed (counted line by
+    // line), no other; the long walks, of one width, stay the same.
     // Closed lines broken by a gap keep their closing segment since they were measured;
     // every other line of the family was checked to draw the same bits as before.
     {family::gaps, 6000, 9, 0xa2364ab05a385e7bu, 0xe95eb13bba02459au, 0, 0},

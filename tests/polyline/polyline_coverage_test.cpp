@@ -529,6 +529,23 @@ TEST(PolylineCoverage, ATremorsStepAsideLeavesTheLongSegmentsCoreWhole) {
     }
 }
 
+// A pressure brush setting down: the pen dwells in steps of a fraction of a pixel while the
+// width grows, then moves off. At the joint where it leaves, the arriving half-step is a
+// seventh of a pixel and the leaving half six pixels, at a turn of 79 degrees; the far core
+// line of the leaving half reaches the tiny step's inner core edge, and the inner corner
+// mirrored from the tip lies past the tiny step's end. The segment that moves off keeps its
+// core whole beside the joint, in either order along the line.
+TEST(PolylineCoverage, ADwellingPenLeavesTheSegmentThatMovesOffWhole) {
+    const std::vector<Vec2> dwell = {{19.5651, 336.5727}, {20.3501, 336.2575}, {19.4750, 336.6929},
+                                     {19.2027, 336.7646}, {19.9345, 348.3123}, {18.9753, 359.7861},
+                                     {20.0748, 368.6827}};
+    const std::vector<double> widths = {9.81, 11.33, 11.98, 12.83, 13.93, 13.79, 12.04};
+    for (int order = 0; order < 2; ++order)
+        for (const signed char joint : joints)
+            expect_tapered_covered(order ? std::vector<Vec2>(dwell.rbegin(), dwell.rend()) : dwell,
+                                   order ? std::vector<double>(widths.rbegin(), widths.rend()) : widths, joint);
+}
+
 // A GPS track turning back in two right-angled turns, its fixes about a width apart: at the
 // second turn the far core line of one half-segment meets the other's inner core edge only
 // past the joint, out beyond the line's outer edge. Nothing is drawn there.

@@ -170,7 +170,7 @@ const ceiling ceilings[] = {
     {fam_charts, 5, 11, 0.0904, 0},
     {fam_mouse, 0, 12, 0.012, 0},
     {fam_gps, 0, 12, 0.0285, 0},
-    {fam_brush, 4, 12, 0.0163, 0},
+    {fam_brush, 3, 12, 0.0163, 0},
     {fam_thin, 1, 4, 0.0665, 0},
     {fam_glyphs, 0, 7, 0.0191, 0},
     {fam_icons, 0, 3, 0.0346, 0},
