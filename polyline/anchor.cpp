@@ -590,10 +590,13 @@ inline bool visible_turn(const Point& P1, const Point& P2, const Point& cap) {
 // vectors face the line's outer side by now, turned to face as its far end's do; the leaving
 // ones faced away from a core end behind the joint, and are turned to the outer side with the
 // last record's. Where the arriving ones do not face out, or the line's turn is past the
-// miter limit, the bevel stays; so it does where the short core ends on the joint point and
-// the leaving vectors have no direction of their own. A short first step is the same joint
-// drawn backwards, its tip as long and as undrawn: the roles of the two segments swap.
-[[gnu::cold, gnu::noinline]] void miter_tip_of_the_points(const Vec2* points, bool first_short,
+// miter limit, the bevel stays. Where the short core ends on the joint point (a step of one
+// pixel on whole pixels, exactly as long as its fading cap) the joint's vectors for it have
+// no direction of their own: its end record's, taken between the line's own points, stand in
+// for them, or a right-angled turn onto the step left its square outer corner undrawn. A
+// short first step is the same joint drawn backwards, its tip as long and as undrawn: the
+// roles of the two segments swap.
+[[gnu::cold, gnu::noinline]] void miter_tip_of_the_points(const Vec2* points, bool first_short, bool core_on_joint,
                                                           double miter_switch_cos, double fade_ratio,
                                                           _st_polyline& first, _st_polyline& joint,
                                                           _st_polyline& last) {
@@ -617,6 +620,10 @@ inline bool visible_turn(const Point& P1, const Point& P2, const Point& cap) {
     if (!((u.x * O.y - u.y * O.x) * side < 0)) return;
     const double lu = std::sqrt(u.x * u.x + u.y * u.y), lv = std::sqrt(v.x * v.x + v.y * v.y);
     if (!(lu > 0 && lv > 0) || -(u.x * v.x + u.y * v.y) / (lu * lv) >= miter_switch_cos) return;
+    if (core_on_joint) {
+        short_T = short_end.T;
+        short_R = short_end.R;
+    }
     const bool turn = (v.x * short_T.y - v.y * short_T.x) * side > 0;
     const Point L = turn ? -short_T : short_T;
     Point Q;
@@ -674,9 +681,9 @@ inline bool visible_turn(const Point& P1, const Point& P2, const Point& cap) {
         joint.joint_R = last_short ? joint.R_in : joint.R;
         const Point& short_cap = last_short ? cap_end : cap_start;
         const int far = last_short ? 2 : 0;
-        if (joint.joint == LJ_miter && !(Point(ends[far]) - short_cap - P1).is_zero() &&
-            visible_turn(P1, Point(points[far]), short_cap))
-            miter_tip_of_the_points(points, first_short, miter_switch_cos, fade_ratio, first, joint, last);
+        if (joint.joint == LJ_miter && visible_turn(P1, Point(points[far]), short_cap))
+            miter_tip_of_the_points(points, first_short, (Point(ends[far]) - short_cap - P1).is_zero(),
+                                    miter_switch_cos, fade_ratio, first, joint, last);
     }
     // The crossings were found against the short segment's inner edges, which that turn put
     // on the wrong side: there is nothing to cut.
