@@ -647,6 +647,33 @@ inline bool visible_turn(const Point& P1, const Point& P2, const Point& cap) {
     joint.joint_R = joint.joint_T * fade_ratio;
 }
 
+// A bevel or round joint onto an end step exactly as long as its fading cap (a step of one
+// pixel on whole pixels): the step's core ends on the joint point, and the joint's vectors
+// for it, made between the core's ends, have no direction, so its outer corner at the joint
+// was the joint point itself; the bevel's fill or the round joint's arc between the two
+// segments' outer corners was not drawn, a hole the size of the turn's corner. The step's
+// end record, made between the line's own points, stands in for them, turned to the outer
+// side, where the long segment's vectors face the outer side of the line's own turn.
+[[gnu::cold, gnu::noinline]] void short_vectors_of_its_end(const Vec2* points, bool first_short, _st_polyline& first,
+                                                          _st_polyline& joint, _st_polyline& last) {
+    const Point P0(points[first_short ? 2 : 0]), P1(points[1]), P2(points[first_short ? 0 : 2]);
+    const Point u = P1 - P0, v = P2 - P1;
+    const double side = u.x * v.y - u.y * v.x;
+    const Point& long_T = first_short ? joint.T : joint.T_in;
+    if (!((u.x * long_T.y - u.y * long_T.x) * side < 0)) return;
+    _st_polyline& short_end = first_short ? first : last;
+    Point& short_T = first_short ? joint.T_in : joint.T;
+    Point& short_R = first_short ? joint.R_in : joint.R;
+    short_T = short_end.T;
+    short_R = short_end.R;
+    if ((v.x * short_T.y - v.y * short_T.x) * side > 0) {
+        short_T.opposite();
+        short_R.opposite();
+        short_end.T.opposite();
+        short_end.R.opposite();
+    }
+}
+
 // An end segment shorter than its cap: its core ends behind the joint, so the core's own
 // direction runs back along the segment and the piece looks like a sharp turn that the line
 // does not make. The joint's corners taken from that turn put the inner corner at the joint
@@ -681,8 +708,11 @@ inline bool visible_turn(const Point& P1, const Point& P2, const Point& cap) {
         joint.joint_R = last_short ? joint.R_in : joint.R;
         const Point& short_cap = last_short ? cap_end : cap_start;
         const int far = last_short ? 2 : 0;
+        const bool core_on_joint = (Point(ends[far]) - short_cap - P1).is_zero();
+        if (core_on_joint && joint.joint != LJ_miter && visible_turn(P1, Point(points[far]), short_cap))
+            short_vectors_of_its_end(points, first_short, first, joint, last);
         if (joint.joint == LJ_miter && visible_turn(P1, Point(points[far]), short_cap))
-            miter_tip_of_the_points(points, first_short, (Point(ends[far]) - short_cap - P1).is_zero(),
+            miter_tip_of_the_points(points, first_short, core_on_joint,
                                     miter_switch_cos, fade_ratio, first, joint, last);
     }
     // The crossings were found against the short segment's inner edges, which that turn put

@@ -408,33 +408,38 @@ TEST(PolylineCoverage, ASharpTurnOntoAStepShorterThanItsCapKeepsTheMiterTip) {
 
 // A mouse stroke on whole pixels, 18.9 px wide, ends with a right-angled turn onto a last step
 // of one pixel, exactly as long as its fading cap: the step's core ends on the joint point and
-// has no direction of its own. The miter's square outer corner beyond the joint is drawn (it
-// was left open, the joint a spike of the long segment's own corner), in either order.
-TEST(PolylineCoverage, ATurnOntoAnEndStepAsLongAsItsCapKeepsTheMiterCorner) {
-    std::vector<Vec2> mouse = {{256, 188}, {257, 190}, {259, 190}, {261, 190}, {261, 191}};
+// has no direction of its own. The joint's outer corner beyond the long segment is drawn (it
+// was left open where the step is the last): a miter's square, a bevel's triangle between the
+// two outer corners, and a round joint's arc around that triangle, in either order.
+TEST(PolylineCoverage, ATurnOntoAnEndStepAsLongAsItsCapKeepsTheJointsCorner) {
     const double width = 18.86, half = width / 2;
-    polyline_opt opt{};
-    opt.joint_style = LJ_miter;
-    for (int order = 0; order < 2; ++order) {
-        SCOPED_TRACE(order ? "short first step" : "short last step");
-        triangle_batch batch;
-        polyline(batch, mouse.data(), mouse.size(), Color{0.2f, 0.3f, 0.9f, 1.0f}, width, &opt);
-        coverage cover(240, 170, 285, 215);
-        cover.add(batch);
-        int corner = 0, holes = 0;
-        std::string first_hole;
-        cover.for_each_centre([&](int x, int y, const Point& V) {
-            // The corner beyond the joint on the outer side, a pixel in from its edges.
-            if (!(V.x > 262 && V.x < 261 + half - 1 && V.y > 190 - half + 1 && V.y < 189)) return;
-            ++corner;
-            const double a = cover.alpha(x, y);
-            char at[64];
-            std::snprintf(at, sizeof at, "(%d, %d) alpha %.3f", x, y, a);
-            if (a < 0.99 && holes++ == 0) first_hole = at;
-        });
-        EXPECT_GT(corner, 30);
-        EXPECT_EQ(holes, 0) << "centres inside the miter's corner left open, the first at " << first_hole;
-        std::reverse(mouse.begin(), mouse.end());
+    for (const signed char joint : joints) {
+        std::vector<Vec2> mouse = {{256, 188}, {257, 190}, {259, 190}, {261, 190}, {261, 191}};
+        polyline_opt opt{};
+        opt.joint_style = joint;
+        for (int order = 0; order < 2; ++order) {
+            SCOPED_TRACE(std::string(order ? "short first step" : "short last step") + ", joint " +
+                         std::to_string(joint));
+            triangle_batch batch;
+            polyline(batch, mouse.data(), mouse.size(), Color{0.2f, 0.3f, 0.9f, 1.0f}, width, &opt);
+            coverage cover(240, 170, 285, 215);
+            cover.add(batch);
+            int corner = 0, holes = 0;
+            std::string first_hole;
+            cover.for_each_centre([&](int x, int y, const Point& V) {
+                // Beyond the joint on the outer side, a pixel in from the corner's edges.
+                if (!(V.x > 262 && V.x < 261 + half - 1 && V.y > 190 - half + 1 && V.y < 189)) return;
+                if (joint != LJ_miter && (V.x - 261) + (190 - V.y) > half - 1.5) return;
+                ++corner;
+                const double a = cover.alpha(x, y);
+                char at[64];
+                std::snprintf(at, sizeof at, "(%d, %d) alpha %.3f", x, y, a);
+                if (a < 0.99 && holes++ == 0) first_hole = at;
+            });
+            EXPECT_GT(corner, 10);
+            EXPECT_EQ(holes, 0) << "centres inside the joint's outer corner left open, the first at " << first_hole;
+            std::reverse(mouse.begin(), mouse.end());
+        }
     }
 }
 
