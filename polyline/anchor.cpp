@@ -396,6 +396,23 @@ void turn_inward(piece_frame& f) {
     f.Rl2.opposite();
 }
 
+// Whether the core crossing held on one side only lies on the inner edge of the shorter
+// segment, naming the longer one short. Beside a step far shorter than the line is wide (a
+// pen dwelling in sub-pixel steps while the width grows, a hand's tremor stepping a pixel
+// aside at a sharp turn), the long segment's far core line can reach across the line to the
+// short step's inner core edge, which lies out at the turn, while the short step's own far
+// line misses the long segment. Taken as found, the crossing cut the long segment's core off
+// at its own far line and left a wedge of its inner half undrawn beside the joint, some
+// pixels deep. Such a crossing names no short segment: the piece is drawn as one whose far
+// lines cross nothing, its inner corners drawn back where they reach past both far ends. Of
+// two cores of one length neither is the longer, and the crossing stands.
+inline bool core_crossing_names_the_longer(const Point& P0c, const Point& P1, const Point& P2c, bool next) {
+    const Point arriving = P1 - P0c, leaving = P2c - P1;
+    const double la = arriving.x * arriving.x + arriving.y * arriving.y;
+    const double ll = leaving.x * leaving.x + leaving.y * leaving.y;
+    return la != ll && (la < ll) == next;
+}
+
 // Crossing tests: a line across one segment's far end against the other's inner edge, for
 // the fade (F) and the core (K); _next: the leaving segment is short; _prev: the arriving one.
 //
@@ -419,6 +436,11 @@ void short_segment_crossings(const piece_frame& f, const Point& end_first, const
     const crossing F_prev = cross(P0c - Ta0 - Ra0, P0c + Ta0 + Ra0, fade_edge_next_far, fade_edge_next_joint);
     const crossing K_next = cross(P2c - Tl2, P2c + Tl2, P0c + Ta0, P1 + Ta1);
     const crossing K_prev = cross(P0c - Ta0, P0c + Ta0, P2c + Tl2, P1 + Tl1);
+    // Rare, and kept off the common path's way: written as a plain condition, the compiler
+    // laid the whole function out anew, some 10 to 20 instructions a piece dearer.
+    if (__builtin_expect(K_next.held != K_prev.held, 0)) {
+        if (core_crossing_names_the_longer(P0c, P1, P2c, K_next.held)) return;
+    }
 
     const bool core_crossed = K_next.held || K_prev.held;
     const bool fade_crossed = F_next.held || F_prev.held;
@@ -479,13 +501,45 @@ struct inner_edges {
     Point fade_arriving_far, fade_arriving_joint, fade_leaving_far, fade_leaving_joint;
 };
 
-[[gnu::noinline]] void inner_corners_where_edges_cross(const inner_edges& e, _st_polyline& joint) {
+// Where the widths change and the inner edges do not cross near the joint, the inner corners
+// stay the outer ones mirrored through the joint point. Beside a step of less than a pixel (a
+// pen dwelling in sub-pixel steps while the width grows) the mirrored corner lies past the
+// step's far end but short of the long segment's: the long core's inner edge then starts out
+// along the long segment, and the wedge between there and the long segment's own inner corner
+// at the joint is drawn by neither core, the tiny step's reaching hardly past the joint: a hole
+// of a few pixels on the inner side, where the pen moves off. The long segment's own inner
+// corners, which lie beyond the tiny core's end, are taken as the joint's instead: its core is
+// whole up to the joint, and the tiny step's core and rim meet it there, within its band.
+// `e` holds the inner edges (the working vectors point inward).
+void long_corners_beside_a_tiny_step(const inner_edges& e, const Point& P0c, const Point& P1, const Point& P2c,
+                                     _st_polyline& joint) {
+    const Point arriving = P0c - P1, leaving = P2c - P1;  // from the joint to the cores' ends
+    const double la = arriving.x * arriving.x + arriving.y * arriving.y;
+    const double ll = leaving.x * leaving.x + leaving.y * leaving.y;
+    const bool arriving_tiny = la < ll;
+    const double shorter = arriving_tiny ? la : ll, longer = arriving_tiny ? ll : la;
+    if (!(shorter < 1 && longer > 1 && longer > 4 * shorter)) return;
+    const Point& tiny = arriving_tiny ? arriving : leaving;
+    const Point T = (arriving_tiny ? e.core_leaving_joint : e.core_arriving_joint) - P1;
+    if (!(T.x * tiny.x + T.y * tiny.y > shorter)) return;
+    const Point d = -(joint.joint_T + joint.joint_R);  // the mirrored inner fade corner
+    const bool past_arriving = d.x * arriving.x + d.y * arriving.y > la;
+    const bool past_leaving = d.x * leaving.x + d.y * leaving.y > ll;
+    if (past_arriving == past_leaving || past_arriving != arriving_tiny) return;
+    joint.inner_crossed = true;
+    joint.cut_core = arriving_tiny ? e.core_leaving_joint : e.core_arriving_joint;
+    joint.cut_fade = arriving_tiny ? e.fade_leaving_joint : e.fade_arriving_joint;
+}
+
+[[gnu::noinline]] void inner_corners_where_edges_cross(const inner_edges& e, Point P0c, Point P1, Point P2c,
+                                                     _st_polyline& joint) {
     Point core, fade;
     if (Point::intersect(e.core_arriving_far, e.core_arriving_joint, e.core_leaving_far, e.core_leaving_joint, core,
-                         nullptr, nullptr) != 1)
+                         nullptr, nullptr) != 1 ||
+        !fade_edges_cross(e.fade_arriving_far, e.fade_arriving_joint, e.fade_leaving_far, e.fade_leaving_joint, fade)) {
+        long_corners_beside_a_tiny_step(e, P0c, P1, P2c, joint);
         return;
-    if (!fade_edges_cross(e.fade_arriving_far, e.fade_arriving_joint, e.fade_leaving_far, e.fade_leaving_joint, fade))
-        return;
+    }
     joint.inner_crossed = true;
     joint.cut_core = core;
     joint.cut_fade = fade;
@@ -559,10 +613,13 @@ inline bool visible_turn(const Point& P1, const Point& P2, const Point& cap) {
 // vectors face the line's outer side by now, turned to face as its far end's do; the leaving
 // ones faced away from a core end behind the joint, and are turned to the outer side with the
 // last record's. Where the arriving ones do not face out, or the line's turn is past the
-// miter limit, the bevel stays; so it does where the short core ends on the joint point and
-// the leaving vectors have no direction of their own. A short first step is the same joint
-// drawn backwards, its tip as long and as undrawn: the roles of the two segments swap.
-[[gnu::cold, gnu::noinline]] void miter_tip_of_the_points(const Vec2* points, bool first_short,
+// miter limit, the bevel stays. Where the short core ends on the joint point (a step of one
+// pixel on whole pixels, exactly as long as its fading cap) the joint's vectors for it have
+// no direction of their own: its end record's, taken between the line's own points, stand in
+// for them, or a right-angled turn onto the step left its square outer corner undrawn. A
+// short first step is the same joint drawn backwards, its tip as long and as undrawn: the
+// roles of the two segments swap.
+[[gnu::cold, gnu::noinline]] void miter_tip_of_the_points(const Vec2* points, bool first_short, bool core_on_joint,
                                                           double miter_switch_cos, double fade_ratio,
                                                           _st_polyline& first, _st_polyline& joint,
                                                           _st_polyline& last) {
@@ -586,6 +643,10 @@ inline bool visible_turn(const Point& P1, const Point& P2, const Point& cap) {
     if (!((u.x * O.y - u.y * O.x) * side < 0)) return;
     const double lu = std::sqrt(u.x * u.x + u.y * u.y), lv = std::sqrt(v.x * v.x + v.y * v.y);
     if (!(lu > 0 && lv > 0) || -(u.x * v.x + u.y * v.y) / (lu * lv) >= miter_switch_cos) return;
+    if (core_on_joint) {
+        short_T = short_end.T;
+        short_R = short_end.R;
+    }
     const bool turn = (v.x * short_T.y - v.y * short_T.x) * side > 0;
     const Point L = turn ? -short_T : short_T;
     Point Q;
@@ -607,6 +668,33 @@ inline bool visible_turn(const Point& P1, const Point& P2, const Point& cap) {
     joint.inner_crossed = true;
     joint.joint_T = Q - P1;
     joint.joint_R = joint.joint_T * fade_ratio;
+}
+
+// A bevel or round joint onto an end step exactly as long as its fading cap (a step of one
+// pixel on whole pixels): the step's core ends on the joint point, and the joint's vectors
+// for it, made between the core's ends, have no direction, so its outer corner at the joint
+// was the joint point itself; the bevel's fill or the round joint's arc between the two
+// segments' outer corners was not drawn, a hole the size of the turn's corner. The step's
+// end record, made between the line's own points, stands in for them, turned to the outer
+// side, where the long segment's vectors face the outer side of the line's own turn.
+[[gnu::cold, gnu::noinline]] void short_vectors_of_its_end(const Vec2* points, bool first_short, _st_polyline& first,
+                                                          _st_polyline& joint, _st_polyline& last) {
+    const Point P0(points[first_short ? 2 : 0]), P1(points[1]), P2(points[first_short ? 0 : 2]);
+    const Point u = P1 - P0, v = P2 - P1;
+    const double side = u.x * v.y - u.y * v.x;
+    const Point& long_T = first_short ? joint.T : joint.T_in;
+    if (!((u.x * long_T.y - u.y * long_T.x) * side < 0)) return;
+    _st_polyline& short_end = first_short ? first : last;
+    Point& short_T = first_short ? joint.T_in : joint.T;
+    Point& short_R = first_short ? joint.R_in : joint.R;
+    short_T = short_end.T;
+    short_R = short_end.R;
+    if ((v.x * short_T.y - v.y * short_T.x) * side > 0) {
+        short_T.opposite();
+        short_R.opposite();
+        short_end.T.opposite();
+        short_end.R.opposite();
+    }
 }
 
 // An end segment shorter than its cap: its core ends behind the joint, so the core's own
@@ -643,9 +731,12 @@ inline bool visible_turn(const Point& P1, const Point& P2, const Point& cap) {
         joint.joint_R = last_short ? joint.R_in : joint.R;
         const Point& short_cap = last_short ? cap_end : cap_start;
         const int far = last_short ? 2 : 0;
-        if (joint.joint == LJ_miter && !(Point(ends[far]) - short_cap - P1).is_zero() &&
-            visible_turn(P1, Point(points[far]), short_cap))
-            miter_tip_of_the_points(points, first_short, miter_switch_cos, fade_ratio, first, joint, last);
+        const bool core_on_joint = (Point(ends[far]) - short_cap - P1).is_zero();
+        if (core_on_joint && joint.joint != LJ_miter && visible_turn(P1, Point(points[far]), short_cap))
+            short_vectors_of_its_end(points, first_short, first, joint, last);
+        if (joint.joint == LJ_miter && visible_turn(P1, Point(points[far]), short_cap))
+            miter_tip_of_the_points(points, first_short, core_on_joint,
+                                    miter_switch_cos, fade_ratio, first, joint, last);
     }
     // The crossings were found against the short segment's inner edges, which that turn put
     // on the wrong side: there is nothing to cut.
@@ -778,7 +869,7 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
         inner_corners_where_edges_cross(inner_edges{f.P0c + f.Ta0, f.P1 + f.Ta1, f.P2c + f.Tl2, f.P1 + f.Tl1,
                                                     f.P0c + f.Ta0 + f.Ra0, f.P1 + f.Ta1 + f.Ra1,
                                                     f.P2c + f.Tl2 + f.Rl2, f.P1 + f.Tl1 + f.Rl1},
-                                        rec[1]);
+                                        Point(f.P0c), Point(f.P1), Point(f.P2c), rec[1]);
 
     rec[1].joint = opt.joint_style;
     if (opt.joint_style == LJ_miter && f.cos_theta >= line.miter_switch_cos()) rec[1].joint = LJ_bevel;

@@ -332,12 +332,12 @@ constexpr bool on_32_bit_x86 = sizeof(void*) == 4;
 // and cap mends that came after it measured on that code too).
 const expected_family expected_families[] = {
     {family::long_segments, 6000, 9, 0x7bc1ce91decc46cau, 0xe2cc0e70b4343a80u, 0, 0},
-    {family::short_segments, 6000, 9, 0x64059ce32a8cb4e6u, 0xf66c4e4e85309459u, 0, 0},
-    {family::mixed, 6000, 12, 0x508435fb32ee3417u, 0x79aff6291b4bcfe9u, 0, 0},
+    {family::short_segments, 6000, 9, 0x55e9f005630ced5eu, 0x8d149c962722c1f8u, 0, 0},
+    {family::mixed, 6000, 12, 0x60407d0f1339b840u, 0xf43cfcaa2362c378u, 0, 0},
     {family::reversal, 6000, 6, 0xe9ab3f24b8493120u, 0x5a0d2a48103bc5f8u, 0x2d96660d12bdd2ceu, 0x149d652cfa13b589u},
     {family::near_reversal, 6000, 6, 0xe8065e9612536f63u, 0x092a6db5564bc569u, 0, 0},
-    {family::zigzag, 6000, 9, 0xeaf70b41a89e04dau, 0x350cc9c28673569du, 0, 0},
-    {family::coincident, 6000, 9, 0x7aedee409c7f35d4u, 0xb09aba9fc35e031au, 0, 0},
+    {family::zigzag, 6000, 9, 0x0b33576e38f3c8e8u, 0x65b83df0d483c917u, 0, 0},
+    {family::coincident, 6000, 9, 0x804b6290d5c34db1u, 0x6da1d9648a525086u, 0, 0},
     // Lines with repeated points are drawn without them since they were measured: 3,955 of
     // the coincident family's lines changed, no other. Exact reversals are drawn as their
     // two arms: 1 line of the reversal family, 3 of the near reversals, 4 zigzags and 1
@@ -391,20 +391,28 @@ const expected_family expected_families[] = {
     // line by line), no other, and not the long walks. The same tip where the short step is
     // the first: 8 short-segment and 8 mixed lines changed (counted line by line), no other,
     // and not the long walks. Where a hairline along an axis meets a segment of a line under a
-    // pixel wide and that segment's far core line cuts the hairline's inner core edge, the
-    // hairline keeps its whole core up to the joint: 1 short-segment, 4 mixed, 1 reversal, 2
-    // near-reversal, 3 zigzag and 11 coincident lines changed (counted line by line), no
-    // long-segment or gaps line, and not the long walks. Beside such a hairline the other
-    // segment's core runs whole up to the joint as well: the same 22 lines changed again. At a
-    // sharp turn between a hairline along an axis and a segment with a fade, the inner fade
-    // corner is where the faded segment's inner fade edge meets the hairline's inner edge: 3
-    // mixed, 1 zigzag and 14 coincident lines changed (counted line by line), no other, and not
-    // the long walks.
+    // pixel wide and that segment's far core line cuts the hairline's inner core edge, the hairline
+    // keeps its whole core up to the joint: 1 short-segment, 4 mixed, 1 reversal, 2 near-reversal,
+    // 3 zigzag and 11 coincident lines changed (counted line by line), no long-segment or gaps
+    // line, and not the long walks. Beside such a hairline the other segment's core runs whole up
+    // to the joint as well: the same 22 lines changed again. At a sharp turn between a hairline
+    // along an axis and a segment with a fade, the inner fade corner is where the faded segment's
+    // inner fade edge meets the hairline's inner edge: 3 mixed, 1 zigzag and 14 coincident lines
+    // changed (counted line by line), no other, and not the long walks. A core crossing found on
+    // the inner edge of the shorter segment, which named the longer one short and cut its core at
+    // its own far line, is no crossing: 300 short-segment, 137 mixed and 19 coincident lines
+    // changed (counted line by line), no other, and the long walks (steps of 2 to 12 px at widths
+    // up to 20, where a step of a pixel or two beside a long one at a sharp turn has such a
+    // crossing). Where the widths change beside a step of less than a pixel and the mirrored inner
+    // corner lies past that step's far end only, the long segment's own inner corners are the
+    // joint's: 60 short-segment, 108 mixed, 1 zigzag and 364 coincident lines changed (counted line
+    // by line), no other; the long walks, of one width, stay the same. (These two mends and the
+    // three before them were counted each on its own branch, before the other was merged in.)
     // Closed lines broken by a gap keep their closing segment since they were measured;
     // every other line of the family was checked to draw the same bits as before.
     {family::gaps, 6000, 9, 0xa2364ab05a385e7bu, 0xe95eb13bba02459au, 0, 0},
 };
-const digests expected_long_walks = {0xf2293ec4eafdc107u, 0x1db114d845d9b6f5u};
+const digests expected_long_walks = {0x369a03beae6862a6u, 0x952df215baa1e7fbu};
 const std::uint64_t expected_holder_sequences = 0x5383be11bf195649u;
 
 bool printing() { return std::getenv("MESHPANEL_PRINT_DIGESTS") != nullptr; }

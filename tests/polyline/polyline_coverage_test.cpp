@@ -406,6 +406,43 @@ TEST(PolylineCoverage, ASharpTurnOntoAStepShorterThanItsCapKeepsTheMiterTip) {
     }
 }
 
+// A mouse stroke on whole pixels, 18.9 px wide, ends with a right-angled turn onto a last step
+// of one pixel, exactly as long as its fading cap: the step's core ends on the joint point and
+// has no direction of its own. The joint's outer corner beyond the long segment is drawn (it
+// was left open where the step is the last): a miter's square, a bevel's triangle between the
+// two outer corners, and a round joint's arc around that triangle, in either order.
+TEST(PolylineCoverage, ATurnOntoAnEndStepAsLongAsItsCapKeepsTheJointsCorner) {
+    const double width = 18.86, half = width / 2;
+    for (const signed char joint : joints) {
+        std::vector<Vec2> mouse = {{256, 188}, {257, 190}, {259, 190}, {261, 190}, {261, 191}};
+        polyline_opt opt{};
+        opt.joint_style = joint;
+        for (int order = 0; order < 2; ++order) {
+            SCOPED_TRACE(std::string(order ? "short first step" : "short last step") + ", joint " +
+                         std::to_string(joint));
+            triangle_batch batch;
+            polyline(batch, mouse.data(), mouse.size(), Color{0.2f, 0.3f, 0.9f, 1.0f}, width, &opt);
+            coverage cover(240, 170, 285, 215);
+            cover.add(batch);
+            int corner = 0, holes = 0;
+            std::string first_hole;
+            cover.for_each_centre([&](int x, int y, const Point& V) {
+                // Beyond the joint on the outer side, a pixel in from the corner's edges.
+                if (!(V.x > 262 && V.x < 261 + half - 1 && V.y > 190 - half + 1 && V.y < 189)) return;
+                if (joint != LJ_miter && (V.x - 261) + (190 - V.y) > half - 1.5) return;
+                ++corner;
+                const double a = cover.alpha(x, y);
+                char at[64];
+                std::snprintf(at, sizeof at, "(%d, %d) alpha %.3f", x, y, a);
+                if (a < 0.99 && holes++ == 0) first_hole = at;
+            });
+            EXPECT_GT(corner, 10);
+            EXPECT_EQ(holes, 0) << "centres inside the joint's outer corner left open, the first at " << first_hole;
+            std::reverse(mouse.begin(), mouse.end());
+        }
+    }
+}
+
 // Lines whose width changes at a turn, as a pressure brush draws them: along each segment the
 // core's half width runs from one end's t to the other's. Centres within that less half a
 // pixel are opaque (a pixel or two short of the line's ends), and with bevel and round
@@ -513,6 +550,37 @@ TEST(PolylineCoverage, ABackStepOfAFractionOfAPixelLeavesTheLongSegmentsCoreWhol
             std::reverse(l.points.begin(), l.points.end());
             std::reverse(l.widths.begin(), l.widths.end());
         }
+}
+
+// A hand's tremor at the end of a stroke on whole pixels, 11.6 px wide: after a step of 9.4 px
+// the pointer steps one pixel aside at a sharp turn, then one up. The short half-step's far core
+// line misses the long segment's inner edge, but the long half's far core line reaches across
+// to the short one's inner core edge, which lies out at the turn; that crossing named the long
+// segment the short one and cut its core off at its own far line, a hole beside the joint.
+TEST(PolylineCoverage, ATremorsStepAsideLeavesTheLongSegmentsCoreWhole) {
+    std::vector<Vec2> tremor = {{206, 314}, {203, 320}, {198, 328}, {199, 328}, {199, 327}};
+    const std::vector<double> widths(tremor.size(), 11.6);
+    for (int order = 0; order < 2; ++order) {
+        for (const signed char joint : joints) expect_tapered_covered(tremor, widths, joint);
+        std::reverse(tremor.begin(), tremor.end());
+    }
+}
+
+// A pressure brush setting down: the pen dwells in steps of a fraction of a pixel while the
+// width grows, then moves off. At the joint where it leaves, the arriving half-step is a
+// seventh of a pixel and the leaving half six pixels, at a turn of 79 degrees; the far core
+// line of the leaving half reaches the tiny step's inner core edge, and the inner corner
+// mirrored from the tip lies past the tiny step's end. The segment that moves off keeps its
+// core whole beside the joint, in either order along the line.
+TEST(PolylineCoverage, ADwellingPenLeavesTheSegmentThatMovesOffWhole) {
+    const std::vector<Vec2> dwell = {{19.5651, 336.5727}, {20.3501, 336.2575}, {19.4750, 336.6929},
+                                     {19.2027, 336.7646}, {19.9345, 348.3123}, {18.9753, 359.7861},
+                                     {20.0748, 368.6827}};
+    const std::vector<double> widths = {9.81, 11.33, 11.98, 12.83, 13.93, 13.79, 12.04};
+    for (int order = 0; order < 2; ++order)
+        for (const signed char joint : joints)
+            expect_tapered_covered(order ? std::vector<Vec2>(dwell.rbegin(), dwell.rend()) : dwell,
+                                   order ? std::vector<double>(widths.rbegin(), widths.rend()) : widths, joint);
 }
 
 // A GPS track turning back in two right-angled turns, its fixes about a width apart: at the

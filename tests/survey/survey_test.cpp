@@ -241,7 +241,7 @@ const ceiling ceilings[] = {
     {fam_charts, 4, 11, 0.0903, 0},
     {fam_mouse, 0, 12, 0.012, 0},
     {fam_gps, 0, 12, 0.0285, 0},
-    {fam_brush, 5, 12, 0.0164, 0},
+    {fam_brush, 3, 12, 0.0163, 0},
     {fam_thin, 1, 4, 0.0665, 0},
     {fam_glyphs, 0, 7, 0.0191, 0},
     {fam_icons, 0, 3, 0.0346, 0},
