@@ -531,6 +531,34 @@ void long_corners_beside_a_tiny_step(const inner_edges& e, const Point& P0c, con
     joint.cut_fade = arriving_tiny ? e.fade_leaving_joint : e.fade_arriving_joint;
 }
 
+// The same tiny step in a line of one width, at a turn sharper than a right angle: a mouse or
+// pen at rest steps back a tenth of a pixel between two long steps (the piece's half of it a
+// twentieth), and the line turns there by more than 90 degrees. No far line crosses an inner edge, so the inner corners are
+// the miter tip mirrored through the joint point, which lies far out along the long segment
+// (14 px down a segment 17 px wide at a turn of 120 degrees). The long segment's core then
+// runs from that corner, and the wedge of its inner half between the joint and the corner,
+// which the tiny step's core hardly reaches into, was drawn by nothing: a hole of a dozen
+// pixels beside the joint. The long segment's own inner corners are taken as the joint's, as
+// where the widths change. Only a long segment at least as long as its core is thick has such
+// a wedge; beside a shorter one, and at gentler turns, the mirrored corner stays, since the
+// long corner would lay the tiny core over a notch of the stroke's edge or over the long
+// core, drawing a translucent line darker there. Pieces with caps leave their end segments
+// to keep_long_segment_corner. The working vectors point inward by now.
+//
+// Whether the piece is such a one, its two halves taken between the cores' ends: inline, and
+// asked last, so that the common piece pays for two squared lengths at most. The edges then
+// arrive as points of their own, as in fade_corner_where_fade_edges_cross.
+inline bool tiny_step_beside_a_long_one(const Point& P0c, const Point& P1, const Point& P2c, double t) {
+    const Point arriving = P1 - P0c, leaving = P2c - P1;
+    const double la = arriving.x * arriving.x + arriving.y * arriving.y;
+    const double ll = leaving.x * leaving.x + leaving.y * leaving.y;
+    return (la < 1 && ll > t * t) || (ll < 1 && la > t * t);
+}
+[[gnu::noinline]] void long_corners_beside_a_tiny_step_of_one_width(const inner_edges& e, Point P0c, Point P1,
+                                                                  Point P2c, _st_polyline& joint) {
+    long_corners_beside_a_tiny_step(e, P0c, P1, P2c, joint);
+}
+
 [[gnu::noinline]] void inner_corners_where_edges_cross(const inner_edges& e, Point P0c, Point P1, Point P2c,
                                                      _st_polyline& joint) {
     Point core, fade;
@@ -870,6 +898,13 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
                                                     f.P0c + f.Ta0 + f.Ra0, f.P1 + f.Ta1 + f.Ra1,
                                                     f.P2c + f.Tl2 + f.Rl2, f.P1 + f.Tl1 + f.Rl1},
                                         Point(f.P0c), Point(f.P1), Point(f.P2c), rec[1]);
+    else if (__builtin_expect(f.cos_theta > 0 && !f.near_straight && !rec[1].core_crossed && !rec[1].fade_crossed &&
+                                  !cap_first && !cap_last && tiny_step_beside_a_long_one(f.P0c, f.P1, f.P2c, f.t1),
+                              0))
+        long_corners_beside_a_tiny_step_of_one_width(
+            inner_edges{f.P0c + f.Ta0, f.P1 + f.Ta1, f.P2c + f.Tl2, f.P1 + f.Tl1, f.P0c + f.Ta0 + f.Ra0,
+                        f.P1 + f.Ta1 + f.Ra1, f.P2c + f.Tl2 + f.Rl2, f.P1 + f.Tl1 + f.Rl1},
+            Point(f.P0c), Point(f.P1), Point(f.P2c), rec[1]);
 
     rec[1].joint = opt.joint_style;
     if (opt.joint_style == LJ_miter && f.cos_theta >= line.miter_switch_cos()) rec[1].joint = LJ_bevel;

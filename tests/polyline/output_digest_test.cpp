@@ -332,12 +332,12 @@ constexpr bool on_32_bit_x86 = sizeof(void*) == 4;
 // and cap mends that came after it measured on that code too).
 const expected_family expected_families[] = {
     {family::long_segments, 6000, 9, 0x7bc1ce91decc46cau, 0xe2cc0e70b4343a80u, 0, 0},
-    {family::short_segments, 6000, 9, 0x55e9f005630ced5eu, 0x8d149c962722c1f8u, 0, 0},
-    {family::mixed, 6000, 12, 0x60407d0f1339b840u, 0xf43cfcaa2362c378u, 0, 0},
+    {family::short_segments, 6000, 9, 0xe608af920f3e8835u, 0xe02becd67276708fu, 0, 0},
+    {family::mixed, 6000, 12, 0x165c457a8ebace3fu, 0x9c853ddcc73f0db2u, 0, 0},
     {family::reversal, 6000, 6, 0xe9ab3f24b8493120u, 0x5a0d2a48103bc5f8u, 0x2d96660d12bdd2ceu, 0x149d652cfa13b589u},
-    {family::near_reversal, 6000, 6, 0xe8065e9612536f63u, 0x092a6db5564bc569u, 0, 0},
+    {family::near_reversal, 6000, 6, 0xdab6beada4c52e0cu, 0xc1a0b5be745a20e2u, 0, 0},
     {family::zigzag, 6000, 9, 0x0b33576e38f3c8e8u, 0x65b83df0d483c917u, 0, 0},
-    {family::coincident, 6000, 9, 0x804b6290d5c34db1u, 0x6da1d9648a525086u, 0, 0},
+    {family::coincident, 6000, 9, 0x4eb1b826b334ac28u, 0x116264ad8f8ffcd4u, 0, 0},
     // Lines with repeated points are drawn without them since they were measured: 3,955 of
     // the coincident family's lines changed, no other. Exact reversals are drawn as their
     // two arms: 1 line of the reversal family, 3 of the near reversals, 4 zigzags and 1
@@ -408,6 +408,10 @@ const expected_family expected_families[] = {
     // joint's: 60 short-segment, 108 mixed, 1 zigzag and 364 coincident lines changed (counted line
     // by line), no other; the long walks, of one width, stay the same. (These two mends and the
     // three before them were counted each on its own branch, before the other was merged in.)
+    // The same long corners beside a tiny step in a line of one width, at a turn sharper than a
+    // right angle, where the long segment is at least as long as its core is thick and the piece
+    // has no cap: 42 short-segment, 142 mixed, 2 near-reversal and 540 coincident lines changed
+    // (counted line by line), no other, and not the long walks.
     // Closed lines broken by a gap keep their closing segment since they were measured;
     // every other line of the family was checked to draw the same bits as before.
     {family::gaps, 6000, 9, 0xa2364ab05a385e7bu, 0xe95eb13bba02459au, 0, 0},

@@ -920,3 +920,16 @@ TEST(PolylineCoverage, AThinChartsHairlineStepKeepsItsWholeCoreAtASharpTurn) {
                     EXPECT_GT(checked, 0);
                 }
 }
+
+// A pen at rest, 17.25 px wide: after steps of a few pixels leftwards it steps back a tenth of
+// a pixel and then leaves downwards in a long step, turning by 120 degrees at the tiny step's
+// end, one width for the whole line. The long segment's core is whole beside the joint on its
+// inner side, where the inner corner mirrored from the tip lay 14 px down the long segment
+// and left the wedge between it and the joint undrawn.
+TEST(PolylineCoverage, ATenthOfAPixelBackAtASharpTurnLeavesTheLongSegmentsCoreWhole) {
+    const std::vector<Vec2> pen = {{141.55976048662211, 19.872492542774392}, {138.18702935860429, 19.941816040256747},
+                                   {135.94200479584782, 20.380407325883976}, {136.01334376064665, 20.306838795306518},
+                                   {145.85125196702566, 52.408108062146098}, {153.37331488298707, 86.37372418159417}};
+    const std::vector<double> widths(pen.size(), 17.250037798790036);
+    for (const signed char joint : joints) expect_tapered_covered(pen, widths, joint);
+}
