@@ -5,22 +5,10 @@
 #include <GL/glext.h>
 
 #include <algorithm>
-#include <climits>
+
+#include "holder/detail/draw_elements.h"
 
 namespace meshpanel {
-
-namespace {
-
-// glDrawElements takes an int count: a longer list goes in whole triangles at a time.
-void draw_elements(const std::uint32_t* indices, std::size_t count) {
-    constexpr std::size_t most = INT_MAX - INT_MAX % 3;
-    for (std::size_t first = 0; first < count; first += most) {
-        const std::size_t n = std::min(most, count - first);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n), GL_UNSIGNED_INT, indices + first);
-    }
-}
-
-}  // namespace
 
 bool single_coverage_available() {
     GLint alpha_bits = 0;
@@ -35,7 +23,7 @@ bool draw_single_coverage(const float* xy, const float* rgba, const std::uint32_
     glVertexPointer(2, GL_FLOAT, 0, xy);
     glColorPointer(4, GL_FLOAT, 0, rgba);
     if (!single) {
-        draw_elements(indices, index_count);
+        detail::draw_triangle_elements(indices, index_count);
         return false;
     }
     // The blend function and equation, the colour mask and GL_BLEND are all colour-buffer
@@ -46,15 +34,15 @@ bool draw_single_coverage(const float* xy, const float* rgba, const std::uint32_
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
     glBlendEquation(GL_FUNC_ADD);
     glBlendFunc(GL_ZERO, GL_ZERO);
-    draw_elements(indices, index_count);
+    detail::draw_triangle_elements(indices, index_count);
     glBlendEquation(GL_MAX);
-    draw_elements(indices, index_count);
+    detail::draw_triangle_elements(indices, index_count);
     // The first fragment at a pixel blends with the largest alpha and leaves 0 behind, so
     // every later one there blends with weight 0.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBlendEquation(GL_FUNC_ADD);
     glBlendFuncSeparate(GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ZERO, GL_ZERO);
-    draw_elements(indices, index_count);
+    detail::draw_triangle_elements(indices, index_count);
     glPopAttrib();
     return true;
 }

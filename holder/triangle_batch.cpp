@@ -3,7 +3,6 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <typeinfo>
 #include <utility>
@@ -12,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "holder/detail/draw_elements.h"
 #include "holder/detail/oriented_mesh.h"
 #include "holder/messages.h"
 #include "holder/vertex_array_holder.h"
@@ -546,12 +546,7 @@ void triangle_batch::draw() const {
     if (indices_count_ == 0) return;
     glVertexPointer(2, GL_FLOAT, 0, positions_.data());
     glColorPointer(4, GL_FLOAT, 0, colors_.data());
-    // glDrawElements takes an int count: a larger batch goes in whole triangles at a time.
-    constexpr std::size_t most = INT_MAX - INT_MAX % 3;
-    for (std::size_t first = 0; first < indices_count_; first += most) {
-        const std::size_t n = std::min(most, indices_count_ - first);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n), GL_UNSIGNED_INT, indices_.data() + first);
-    }
+    detail::draw_triangle_elements(indices_.data(), indices_count_);
 }
 
 }  // namespace meshpanel

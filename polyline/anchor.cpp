@@ -407,9 +407,7 @@ void turn_inward(piece_frame& f) {
 // lines cross nothing, its inner corners drawn back where they reach past both far ends. Of
 // two cores of one length neither is the longer, and the crossing stands.
 inline bool core_crossing_names_the_longer(const Point& P0c, const Point& P1, const Point& P2c, bool next) {
-    const Point arriving = P1 - P0c, leaving = P2c - P1;
-    const double la = arriving.x * arriving.x + arriving.y * arriving.y;
-    const double ll = leaving.x * leaving.x + leaving.y * leaving.y;
+    const double la = Point::distance_squared(P1, P0c), ll = Point::distance_squared(P2c, P1);
     return la != ll && (la < ll) == next;
 }
 
@@ -501,6 +499,12 @@ struct inner_edges {
     Point fade_arriving_far, fade_arriving_joint, fade_leaving_far, fade_leaving_joint;
 };
 
+// The piece's inner edges, once its working vectors point inward.
+inline inner_edges inner_edges_of(const piece_frame& f) {
+    return {f.P0c + f.Ta0,         f.P1 + f.Ta1,         f.P2c + f.Tl2,         f.P1 + f.Tl1,
+            f.P0c + f.Ta0 + f.Ra0, f.P1 + f.Ta1 + f.Ra1, f.P2c + f.Tl2 + f.Rl2, f.P1 + f.Tl1 + f.Rl1};
+}
+
 // Where the widths change and the inner edges do not cross near the joint, the inner corners
 // stay the outer ones mirrored through the joint point. Beside a step of less than a pixel (a
 // pen dwelling in sub-pixel steps while the width grows) the mirrored corner lies past the
@@ -549,9 +553,7 @@ void long_corners_beside_a_tiny_step(const inner_edges& e, const Point& P0c, con
 // asked last, so that the common piece pays for two squared lengths at most. The edges then
 // arrive as points of their own, as in fade_corner_where_fade_edges_cross.
 inline bool tiny_step_beside_a_long_one(const Point& P0c, const Point& P1, const Point& P2c, double t) {
-    const Point arriving = P1 - P0c, leaving = P2c - P1;
-    const double la = arriving.x * arriving.x + arriving.y * arriving.y;
-    const double ll = leaving.x * leaving.x + leaving.y * leaving.y;
+    const double la = Point::distance_squared(P1, P0c), ll = Point::distance_squared(P2c, P1);
     return (la < 1 && ll > t * t) || (ll < 1 && la > t * t);
 }
 [[gnu::noinline]] void long_corners_beside_a_tiny_step_of_one_width(const inner_edges& e, Point P0c, Point P1,
@@ -760,11 +762,13 @@ inline bool visible_turn(const Point& P1, const Point& P2, const Point& cap) {
         const Point& short_cap = last_short ? cap_end : cap_start;
         const int far = last_short ? 2 : 0;
         const bool core_on_joint = (Point(ends[far]) - short_cap - P1).is_zero();
-        if (core_on_joint && joint.joint != LJ_miter && visible_turn(P1, Point(points[far]), short_cap))
-            short_vectors_of_its_end(points, first_short, first, joint, last);
-        if (joint.joint == LJ_miter && visible_turn(P1, Point(points[far]), short_cap))
-            miter_tip_of_the_points(points, first_short, core_on_joint,
-                                    miter_switch_cos, fade_ratio, first, joint, last);
+        if (visible_turn(P1, Point(points[far]), short_cap)) {
+            if (joint.joint == LJ_miter)
+                miter_tip_of_the_points(points, first_short, core_on_joint, miter_switch_cos, fade_ratio, first, joint,
+                                        last);
+            else if (core_on_joint)
+                short_vectors_of_its_end(points, first_short, first, joint, last);
+        }
     }
     // The crossings were found against the short segment's inner edges, which that turn put
     // on the wrong side: there is nothing to cut.
@@ -894,17 +898,12 @@ bool anchor_records_to_ends(const Vec2* points, const Color* colors, const doubl
     turn_inward(f);
     short_segment_crossings(f, end_first, end_last, rec[1]);
     if ((f.varying || f.fades_differ) && !f.near_straight && !rec[1].core_crossed && !rec[1].fade_crossed)
-        inner_corners_where_edges_cross(inner_edges{f.P0c + f.Ta0, f.P1 + f.Ta1, f.P2c + f.Tl2, f.P1 + f.Tl1,
-                                                    f.P0c + f.Ta0 + f.Ra0, f.P1 + f.Ta1 + f.Ra1,
-                                                    f.P2c + f.Tl2 + f.Rl2, f.P1 + f.Tl1 + f.Rl1},
-                                        Point(f.P0c), Point(f.P1), Point(f.P2c), rec[1]);
+        inner_corners_where_edges_cross(inner_edges_of(f), Point(f.P0c), Point(f.P1), Point(f.P2c), rec[1]);
     else if (__builtin_expect(f.cos_theta > 0 && !f.near_straight && !rec[1].core_crossed && !rec[1].fade_crossed &&
                                   !cap_first && !cap_last && tiny_step_beside_a_long_one(f.P0c, f.P1, f.P2c, f.t1),
                               0))
-        long_corners_beside_a_tiny_step_of_one_width(
-            inner_edges{f.P0c + f.Ta0, f.P1 + f.Ta1, f.P2c + f.Tl2, f.P1 + f.Tl1, f.P0c + f.Ta0 + f.Ra0,
-                        f.P1 + f.Ta1 + f.Ra1, f.P2c + f.Tl2 + f.Rl2, f.P1 + f.Tl1 + f.Rl1},
-            Point(f.P0c), Point(f.P1), Point(f.P2c), rec[1]);
+        long_corners_beside_a_tiny_step_of_one_width(inner_edges_of(f), Point(f.P0c), Point(f.P1), Point(f.P2c),
+                                                     rec[1]);
 
     rec[1].joint = opt.joint_style;
     if (opt.joint_style == LJ_miter && f.cos_theta >= line.miter_switch_cos()) rec[1].joint = LJ_bevel;

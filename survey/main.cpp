@@ -268,7 +268,7 @@ void print_probes(const options& o, const named_geometry& g, const result& r) {
     const line l = make_line(r.family, r.index, o.seed);
     const frame f = frame_of(l);
     const ideal exact = ideal_stroke(l, f);
-    const std::vector<gap_probe> probes = gap_probes(l, f, exact, over_alpha(l, draw_line(g.draw, l, f).cover));
+    const std::vector<gap_probe> probes = gap_probes(l, f, exact, over_alpha(l, draw_line(g.draw, l, f, g.blend).cover));
     const stroke_path path = path_of(l);
     const int n = static_cast<int>(path.points.size());
     const auto kind = [&](int i) -> const char* {
